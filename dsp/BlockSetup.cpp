@@ -1,0 +1,65 @@
+#include "BlockCoefficients.h"
+
+#include <cmath>
+
+namespace larkvane {
+
+namespace {
+constexpr double kInverse44100 = 2.2675736961451248e-05; // the double nearest to 1/44100
+// Below about 24.5 kHz 0.9 / rateScale would pass the golden ratio and the sections would grow
+// without bound; this keeps them damped and leaves every rate from 24806.25 Hz up untouched.
+constexpr double kMaxStageCoef = 1.6;
+} // namespace
+
+double limitParameter(float value) {
+    // Lower bound first, so that NaN reads as 0.0.
+    return std::fmin(std::fmax(static_cast<double>(value), 0.0), 1.0);
+}
+
+double usableSampleRate(float sampleRate) {
+    if (std::isfinite(sampleRate) && sampleRate > 0.0f) {
+        return sampleRate;
+    }
+    return kDefaultSampleRate;
+}
+
+BlockCoefficients makeBlockCoefficients(const ParameterValues& parameters, float sampleRate) {
+    const double compres = limitParameter(parameters[kCompres]);
+    const double presnce = limitParameter(parameters[kPresnce]);
+    const double high = limitParameter(parameters[kHigh]);
+    const double mid = limitParameter(parameters[kMid]);
+    const double low = limitParameter(parameters[kLow]);
+    const double sub = limitParameter(parameters[kSub]);
+    const double hSpeakr = limitParameter(parameters[kHSpeakr]);
+    const double lSpeakr = limitParameter(parameters[kLSpeakr]);
+    const double speed = limitParameter(parameters[kSpeed]);
+    const double output = limitParameter(parameters[kOutput]);
+
+    BlockCoefficients c{};
+    c.rateScale = usableSampleRate(sampleRate) * kInverse44100;
+    c.stageCount = static_cast<int32_t>(std::pow(compres, 3.0) * 20.0);
+    c.threshold = 1.0 - std::pow(compres * 0.9, 2.0);
+
+    double* g = c.bandGain;
+    g[0] = std::sqrt(presnce + presnce);
+    g[2] = std::sqrt(high + high);
+    g[4] = std::sqrt(mid + mid);
+    g[6] = std::sqrt(low + low);
+    g[8] = std::sqrt(sub + sub);
+    g[1] = (g[2] + g[0]) * 0.5;
+    g[3] = (g[2] + g[4]) * 0.5;
+    g[5] = (g[6] + g[4]) * 0.5;
+    g[7] = (g[6] + g[8]) * 0.5;
+    g[9] = g[8];
+
+    c.highCoef = std::pow(hSpeakr, c.rateScale);
+    c.lowCoef = std::pow(lSpeakr, c.rateScale + 3.0);
+    c.speedScale = (speed * 180.0 + 20.0) * c.rateScale;
+    c.outputGain = output;
+    c.highPoles = c.highCoef * 32.0 + 3.0;
+    c.lowPoles = c.lowCoef * 32.0 + 3.0;
+    c.stageCoef = std::fmin(0.9 / c.rateScale, kMaxStageCoef);
+    return c;
+}
+
+} // namespace larkvane

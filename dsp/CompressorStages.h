@@ -1,0 +1,87 @@
+#pragma once
+
+#include "BlockCoefficients.h"
+#include "ChannelState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace larkvane {
+
+// Each section smooths more than the one before by this ratio (a hair below (sqrt(5) - 1) / 2).
+constexpr double kSectionRatio = 0.618033988749894;
+
+// One smoothing section with unity gain for a steady input; returns its output.
+inline double crossoverSection(double u, double c, double& aEntry, double& bEntry) {
+    const double a = aEntry;
+    const double b = (u - a) * c + bEntry * (1.0 - c);
+    bEntry = b;
+    const double m = (b * c + a) * (1.0 - c);
+    const double y = m + c * u;
+    aEntry = m + y * c;
+    return y;
+}
+
+// Splits x into ten bands, weights them and sums them, highest band first, band 9 last.
+inline double weightedBandSum(double x, double* rowA, double* rowB, const BlockCoefficients& k) {
+    double c = k.stageCoef;
+    double acc = 0.0;
+    double u = x;
+    for (int section = 0; section < kSectionsPerStage; ++section) {
+        if (section > 0) {
+            c = c * kSectionRatio;
+        }
+        const double y = crossoverSection(u, c, rowA[section], rowB[section]);
+        acc = (u - y) * k.bandGain[section] + acc;
+        u = y;
+    }
+    return k.bandGain[kBandCount - 1] * u + acc;
+}
+
+// Rides the band sum with the channel's shared gain and rate states.
+inline double gainComputer(double total, ChannelState& state, const BlockCoefficients& k) {
+    const double g = state.compGain;
+    const double r = state.compRate;
+    const double threshold = k.threshold;
+    const double v = total * (g / threshold);
+    const double magnitude = std::fabs(v);
+    double gain;
+    if (magnitude > threshold) {
+        const double d = threshold / magnitude;
+        double h = r * g;
+        if (threshold > d) {
+            h = magnitude * threshold + h;
+        } else {
+            h = h - d;
+        }
+        gain = h / r;
+    } else {
+        // Also taken for NaN; the clamp below then brings the gain back to 1.0.
+        const double q = r * r;
+        gain = (((threshold + 1.1) - magnitude) + q * g) / q;
+    }
+    gain = std::fmax(std::fmin(gain, 1.0), threshold);
+    state.compGain = gain;
+    const double out = (gain * gain) * v;
+
+    const double rate = (std::fabs(out * k.speedScale) + (r - 1.0) * r) / r;
+    state.compRate = std::fmax(std::fmin(rate, k.speedScale + k.speedScale), k.speedScale);
+    return out;
+}
+
+inline double compressorStage(double x, int stage, ChannelState& state,
+                              const BlockCoefficients& k) {
+    const double total = weightedBandSum(x, state.stageA[stage], state.stageB[stage], k);
+    return gainComputer(total, state, k);
+}
+
+// Rows of stages that do not run keep their values for when Compres rises again.
+inline double runCompressorStages(double x, ChannelState& state, const BlockCoefficients& k) {
+    const int stages = std::min<int>(k.stageCount, kMaxStages);
+    for (int stage = 0; stage < stages; ++stage) {
+        x = compressorStage(x, stage, state, k);
+    }
+    return x;
+}
+
+} // namespace larkvane

@@ -1,0 +1,31 @@
+#include "Engine.h"
+
+#include "FloatingPointMode.h"
+#include "StereoProcessor.h"
+
+namespace larkvane {
+
+namespace {
+template <typename Sample>
+void processAny(EngineState& state, const ParameterValues& parameters, float sampleRate,
+                const Sample* const* inputs, Sample* const* outputs, int32_t frames) {
+    const StandardFloatingPointMode mode;
+    const BlockCoefficients k = makeBlockCoefficients(parameters, sampleRate);
+    if (frames <= 0) {
+        return;
+    }
+    processFramesPlain(state, k, inputs, outputs, frames);
+}
+} // namespace
+
+void processBlock(EngineState& state, const ParameterValues& parameters, float sampleRate,
+                  const float* const* inputs, float* const* outputs, int32_t frames) {
+    processAny(state, parameters, sampleRate, inputs, outputs, frames);
+}
+
+void processBlock(EngineState& state, const ParameterValues& parameters, float sampleRate,
+                  const double* const* inputs, double* const* outputs, int32_t frames) {
+    processAny(state, parameters, sampleRate, inputs, outputs, frames);
+}
+
+} // namespace larkvane

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ChannelState.h"
+
+#include <cstdint>
+
+namespace larkvane {
+
+// Everything the engine carries from one processing call to the next.
+struct EngineState {
+    ChannelState left;
+    ChannelState right;
+    uint32_t rngL;
+    uint32_t rngR;
+};
+
+// Zeroed memories, compressor states at rest, random states seeded from seedDraw().
+void initEngineState(EngineState& state);
+
+} // namespace larkvane

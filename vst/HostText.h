@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vst {
+
+// Copies at most maxChars characters of source and always terminates: hosts pass buffers of
+// exactly the limit plus one. A null destination is left alone; a null source writes "".
+void copyHostText(char* destination, const char* source, std::size_t maxChars) noexcept;
+
+// Whole-string, case-sensitive match that never reads past either terminator.
+bool sameText(const char* hostText, const char* ours) noexcept;
+
+} // namespace vst
