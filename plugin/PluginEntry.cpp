@@ -7,7 +7,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#define LARKVANE_EXPORT extern "C" __declspec(dllexport)
+// The .def file names the exports, "main" included, so nothing is marked here.
+#define LARKVANE_EXPORT extern "C"
 #else
 #define LARKVANE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
@@ -42,22 +43,18 @@ LARKVANE_EXPORT vst::AEffect* VST_CALLBACK VSTPluginMain(vst::audioMasterCallbac
 }
 
 #if defined(_WIN32)
-// The .def file exports this as "main" as well.
-extern "C" vst::AEffect* VST_CALLBACK vstMainAlias(vst::audioMasterCallback host) noexcept {
-    return VSTPluginMain(host);
-}
-
 namespace {
+// Written once at load; nothing reads it, but a host may expect the module to keep it.
 HINSTANCE moduleHandle = nullptr;
-}
+} // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) noexcept {
     moduleHandle = instance;
     return TRUE;
 }
 #else
-LARKVANE_EXPORT vst::AEffect* vstMainAlias(vst::audioMasterCallback host) noexcept __asm__("main");
-LARKVANE_EXPORT vst::AEffect* vstMainAlias(vst::audioMasterCallback host) noexcept {
-    return VSTPluginMain(host);
-}
+// Old hosts look for "main". C++ cannot declare main with this signature, so the alias gets
+// another name in the source and "main" in the object: one function under two names.
+LARKVANE_EXPORT vst::AEffect* vstMainAlias(vst::audioMasterCallback host) noexcept __asm__("main")
+    __attribute__((alias("VSTPluginMain")));
 #endif

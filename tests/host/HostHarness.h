@@ -1,0 +1,95 @@
+#pragma once
+
+// What a host has in hand: the module file, its two entries, a callback, and descriptors.
+// Nothing of the plug-in is linked in; every call goes through the descriptor.
+
+#include "vst/AEffect.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+using Entry = vst::AEffect* (*)(vst::audioMasterCallback);
+
+// The two exported entries of the built module, looked up once per process.
+struct ModuleEntries {
+    Entry vstPluginMain = nullptr;
+    Entry main = nullptr;
+    std::string error;
+};
+const ModuleEntries& moduleEntries();
+
+// The host side of the callback: answers the version query with versionAnswer and counts every
+// call, so a test can tell whether the plug-in spoke to its host.
+struct HostLog {
+    intptr_t versionAnswer = vst::kVstVersion;
+    int calls = 0;
+    int32_t lastOpcode = -1;
+    const vst::AEffect* lastEffect = nullptr;
+};
+HostLog& hostLog();
+intptr_t VST_CALLBACK recordingHost(vst::AEffect* effect, int32_t opcode, int32_t index,
+                                    intptr_t value, void* ptr, float opt);
+
+// One instance from an entry, closed through effClose when the test is done with it.
+class Instance {
+  public:
+    explicit Instance(Entry entry = moduleEntries().vstPluginMain);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    vst::AEffect* effect() const { return effect_; }
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f) const;
+    // Sends effClose itself and hands back the answer; the instance is gone afterwards.
+    intptr_t close();
+
+    std::vector<float> parameters() const;
+    std::string programName() const;
+    std::vector<uint8_t> chunk(bool isPreset = false) const;
+
+    // Two channels of frames through the 32-bit or the 64-bit entry, interleaved L, R.
+    std::vector<float> processFloat(const std::vector<float>& interleaved) const;
+    std::vector<double> processDouble(const std::vector<double>& interleaved) const;
+
+  private:
+    vst::AEffect* effect_;
+};
+
+// The first instance made on a fresh thread. Two of these start from the same random states, so
+// even the dithered 32-bit outputs of the two can be compared bit for bit.
+vst::AEffect* createOnFreshThread(Entry entry = moduleEntries().vstPluginMain);
+
+// A stereo test signal that never comes near silence, so the output depends on the settings and
+// the memories only: interleaved L, R.
+template <typename Sample> std::vector<Sample> testSignal(int frames, int seed);
+
+// A buffer with guard bytes on both sides, to see what a request writes and where.
+class GuardedBuffer {
+  public:
+    static constexpr unsigned char kGuard = 0xA5;
+    static constexpr unsigned char kFill = 0xCC;
+    static constexpr std::size_t kGuardSize = 32;
+
+    explicit GuardedBuffer(std::size_t size);
+    char* data() { return reinterpret_cast<char*>(bytes_.data() + kGuardSize); }
+    std::size_t size() const { return size_; }
+    bool guardsIntact() const;
+    bool untouched() const; // guards and contents exactly as they were filled
+    bool terminated() const;
+    std::string text() const;         // up to the first zero within the buffer
+    std::size_t bytesWritten() const; // last changed position + 1, 0 if none
+
+  private:
+    std::size_t size_;
+    std::vector<unsigned char> bytes_;
+};
+
+// Heap bytes in use as glibc sees them; sanitizer builds keep their own heap and show no change.
+std::size_t heapInUse();
+
+} // namespace hosttest
