@@ -1,0 +1,135 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+namespace larkvane {
+namespace {
+
+using test::bitsOf;
+
+struct ParameterRow {
+    const char* name;
+    uint32_t defaultBits;
+    const char* display;
+};
+
+constexpr ParameterRow kExpected[kParameterCount] = {
+    {"Compres", 0x3F19999A, "0.600000"}, {"Presnce", 0x3F4CCCCD, "0.800000"},
+    {"High", 0x3F333333, "0.699999"},    {"Mid", 0x3F000000, "0.500000"},
+    {"Low", 0x3F333333, "0.699999"},     {"Sub", 0x3ECCCCCD, "0.400000"},
+    {"HSpeakr", 0x3F4CCCCD, "0.800000"}, {"LSpeakr", 0x3ECCCCCD, "0.400000"},
+    {"Speed", 0x3F4CCCCD, "0.800000"},   {"Output", 0x3F4CCCCD, "0.800000"},
+};
+
+// Host text buffers: the limit plus the terminator, then guard bytes that must stay untouched.
+struct TextBuffer {
+    char bytes[16];
+    TextBuffer() { std::memset(bytes, '#', sizeof bytes); }
+    bool guardIntact(std::size_t from) const {
+        for (std::size_t i = from; i < sizeof bytes; ++i) {
+            if (bytes[i] != '#') {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool untouched() const { return guardIntact(0); }
+};
+
+TEST(Parameters, FreshInstanceHasTheDefaultsNamesLabelsAndTexts) {
+    auto fx = test::makeInstance();
+    for (int i = 0; i < kParameterCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bitsOf(fx->getParameter(i)), kExpected[i].defaultBits);
+
+        TextBuffer name, label, display;
+        fx->getParameterName(i, name.bytes);
+        fx->getParameterLabel(i, label.bytes);
+        fx->getParameterDisplay(i, display.bytes);
+        EXPECT_STREQ(name.bytes, kExpected[i].name);
+        EXPECT_STREQ(label.bytes, "");
+        EXPECT_STREQ(display.bytes, kExpected[i].display);
+        EXPECT_TRUE(name.guardIntact(vst::kMaxParamStrLen + 1));
+        EXPECT_TRUE(label.guardIntact(vst::kMaxParamStrLen + 1));
+        EXPECT_TRUE(display.guardIntact(vst::kMaxParamStrLen + 1));
+    }
+}
+
+TEST(Parameters, SetStoresTheValueUnchangedAndTheTextFollowsIt) {
+    auto fx = test::makeInstance();
+    const float values[] = {1.5f, -0.25f, 0.3f, -0.0f, 1e-40f, 7.0e6f};
+    for (const float value : values) {
+        fx->setParameter(kMid, value);
+        EXPECT_EQ(bitsOf(fx->getParameter(kMid)), bitsOf(value));
+    }
+    fx->setParameter(kMid, std::nanf(""));
+    EXPECT_TRUE(std::isnan(fx->getParameter(kMid)));
+
+    fx->setParameter(kMid, 1.5f);
+    TextBuffer display;
+    fx->getParameterDisplay(kMid, display.bytes);
+    EXPECT_STREQ(display.bytes, "1.500000");
+    // Only the one slot moved.
+    for (int i = 0; i < kParameterCount; ++i) {
+        if (i != kMid) {
+            EXPECT_EQ(bitsOf(fx->getParameter(i)), kExpected[i].defaultBits);
+        }
+    }
+}
+
+TEST(Parameters, InvalidIndexesReadZeroChangeNothingAndWriteNoText) {
+    auto fx = test::makeInstance();
+    const int32_t invalid[] = {-1, 10, 11, INT32_MIN, INT32_MAX};
+    for (const int32_t index : invalid) {
+        SCOPED_TRACE(index);
+        fx->setParameter(index, 0.123f);
+        EXPECT_EQ(bitsOf(fx->getParameter(index)), bitsOf(0.0f));
+
+        TextBuffer name, label, display;
+        fx->getParameterName(index, name.bytes);
+        fx->getParameterLabel(index, label.bytes);
+        fx->getParameterDisplay(index, display.bytes);
+        EXPECT_TRUE(name.untouched());
+        EXPECT_TRUE(label.untouched());
+        EXPECT_TRUE(display.untouched());
+    }
+    for (int i = 0; i < kParameterCount; ++i) {
+        EXPECT_EQ(bitsOf(fx->getParameter(i)), kExpected[i].defaultBits);
+    }
+}
+
+TEST(ProgramName, StartsAsDefaultAndKeepsAtMost24Characters) {
+    auto fx = test::makeInstance();
+    char text[40];
+    std::memset(text, '#', sizeof text);
+    fx->getProgramName(text);
+    EXPECT_STREQ(text, "Default");
+
+    struct Case {
+        std::string sent, kept;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Crunch", "Crunch"},
+        {std::string(24, 'a'), std::string(24, 'a')},
+        {std::string(25, 'b'), std::string(24, 'b')},
+        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwx"},
+    };
+    for (const Case& c : cases) {
+        std::string sent = c.sent;
+        fx->setProgramName(sent.data());
+        std::memset(text, '#', sizeof text);
+        fx->getProgramName(text);
+        EXPECT_EQ(std::string(text), c.kept);
+        for (std::size_t i = vst::kMaxProgNameLen + 1; i < sizeof text; ++i) {
+            ASSERT_EQ(text[i], '#') << "wrote past the program name limit";
+        }
+    }
+}
+
+} // namespace
+} // namespace larkvane

@@ -1,0 +1,140 @@
+#pragma once
+
+// Small helpers shared by the engine and instance tests.
+
+#include "dsp/BlockCoefficients.h"
+#include "dsp/Engine.h"
+#include "dsp/EngineState.h"
+#include "plugin/Larkvane.h"
+#include "plugin/ParameterTable.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace larkvane::test {
+
+inline ParameterValues defaultParameters() {
+    ParameterValues v;
+    for (int i = 0; i < kParameterCount; ++i) {
+        v[i] = kParameterTable[i].defaultValue;
+    }
+    return v;
+}
+
+inline ParameterValues withParameter(ParameterValues v, int index, float value) {
+    v[index] = value;
+    return v;
+}
+
+inline uint32_t bitsOf(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline uint64_t bitsOf(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline float floatFromBits(uint32_t b) {
+    float x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+template <typename T> bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// An instance as the module builds it: zero-filled storage, then construction.
+struct InstanceDeleter {
+    void operator()(Larkvane* p) const {
+        p->~Larkvane();
+        ::operator delete(p);
+    }
+};
+using InstancePtr = std::unique_ptr<Larkvane, InstanceDeleter>;
+
+inline InstancePtr makeInstance() {
+    void* storage = ::operator new(sizeof(Larkvane));
+    std::memset(storage, 0, sizeof(Larkvane));
+    return InstancePtr(new (storage) Larkvane(nullptr));
+}
+
+// A fresh engine state with fixed seeds, so tests do not depend on the per-thread generator.
+inline EngineState freshEngine(uint32_t rngL = 4294967255u, uint32_t rngR = 4294948829u) {
+    EngineState s;
+    std::memset(&s, 0, sizeof s);
+    resetChannelState(s.left);
+    resetChannelState(s.right);
+    s.rngL = rngL;
+    s.rngR = rngR;
+    return s;
+}
+
+// Two channels of one sample type, with the pointer arrays a host hands over.
+template <typename Sample> struct StereoBuffer {
+    std::vector<Sample> left, right;
+    Sample* channels[2];
+
+    explicit StereoBuffer(std::size_t frames, Sample fill = 0)
+        : left(frames, fill), right(frames, fill) {
+        channels[0] = left.data();
+        channels[1] = right.data();
+    }
+    StereoBuffer(const StereoBuffer& other) : left(other.left), right(other.right) {
+        channels[0] = left.data();
+        channels[1] = right.data();
+    }
+    StereoBuffer& operator=(const StereoBuffer&) = delete;
+    std::size_t frames() const { return left.size(); }
+};
+
+// Noise with a few louder stretches and an exact-silence stretch, as floats so both paths
+// can take the very same values.
+inline StereoBuffer<float> testSignal(std::size_t frames, uint32_t seed, float level = 0.5f) {
+    StereoBuffer<float> b(frames);
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> dist(-level, level);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const bool silent = (i / 64) % 7 == 3;
+        const float loud = (i / 256) % 5 == 1 ? 4.0f : 1.0f;
+        b.left[i] = silent ? 0.0f : dist(gen) * loud;
+        b.right[i] = silent ? 0.0f : dist(gen);
+    }
+    return b;
+}
+
+inline StereoBuffer<double> widened(const StereoBuffer<float>& in) {
+    StereoBuffer<double> out(in.frames());
+    for (std::size_t i = 0; i < in.frames(); ++i) {
+        out.left[i] = in.left[i];
+        out.right[i] = in.right[i];
+    }
+    return out;
+}
+
+// Runs frames [begin, end) of the input through the engine into the same range of the output.
+template <typename Sample>
+void processRange(EngineState& state, const ParameterValues& p, float rate,
+                  const StereoBuffer<Sample>& in, StereoBuffer<Sample>& out, std::size_t begin,
+                  std::size_t end) {
+    const Sample* inputs[2] = {in.left.data() + begin, in.right.data() + begin};
+    Sample* outputs[2] = {out.left.data() + begin, out.right.data() + begin};
+    processBlock(state, p, rate, inputs, outputs, static_cast<int32_t>(end - begin));
+}
+
+template <typename Sample>
+StereoBuffer<Sample> processAll(EngineState& state, const ParameterValues& p, float rate,
+                                const StereoBuffer<Sample>& in) {
+    StereoBuffer<Sample> out(in.frames());
+    processRange(state, p, rate, in, out, 0, in.frames());
+    return out;
+}
+
+} // namespace larkvane::test
