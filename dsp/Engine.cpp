@@ -1,7 +1,7 @@
 #include "Engine.h"
 
+#include "FastStereoProcessor.h"
 #include "FloatingPointMode.h"
-#include "StereoProcessor.h"
 
 namespace larkvane {
 
@@ -14,7 +14,7 @@ void processAny(EngineState& state, const ParameterValues& parameters, float sam
     if (frames <= 0) {
         return;
     }
-    processFramesPlain(state, k, inputs, outputs, frames);
+    processFramesFast(state, k, inputs, outputs, frames);
 }
 } // namespace
 
