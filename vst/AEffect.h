@@ -80,12 +80,31 @@ static_assert(offsetof(AEffect, processDoubleReplacing) == 128, "processDoubleRe
 static_assert(offsetof(AEffect, future) == 136, "future");
 #elif UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(AEffect) == 144, "AEffect size");
+static_assert(offsetof(AEffect, magic) == 0, "magic");
+static_assert(offsetof(AEffect, dispatcher) == 4, "dispatcher");
+static_assert(offsetof(AEffect, process) == 8, "process");
+static_assert(offsetof(AEffect, setParameter) == 12, "setParameter");
+static_assert(offsetof(AEffect, getParameter) == 16, "getParameter");
+static_assert(offsetof(AEffect, numPrograms) == 20, "numPrograms");
+static_assert(offsetof(AEffect, numParams) == 24, "numParams");
+static_assert(offsetof(AEffect, numInputs) == 28, "numInputs");
+static_assert(offsetof(AEffect, numOutputs) == 32, "numOutputs");
 static_assert(offsetof(AEffect, flags) == 36, "flags");
+static_assert(offsetof(AEffect, resvd1) == 40, "resvd1");
+static_assert(offsetof(AEffect, resvd2) == 44, "resvd2");
 static_assert(offsetof(AEffect, initialDelay) == 48, "initialDelay");
+static_assert(offsetof(AEffect, realQualities) == 52, "realQualities");
+static_assert(offsetof(AEffect, offQualities) == 56, "offQualities");
+static_assert(offsetof(AEffect, ioRatio) == 60, "ioRatio");
 static_assert(offsetof(AEffect, object) == 64, "object");
+static_assert(offsetof(AEffect, user) == 68, "user");
 static_assert(offsetof(AEffect, uniqueID) == 72, "uniqueID");
+static_assert(offsetof(AEffect, version) == 76, "version");
+static_assert(offsetof(AEffect, processReplacing) == 80, "processReplacing");
 static_assert(offsetof(AEffect, processDoubleReplacing) == 84, "processDoubleReplacing");
 static_assert(offsetof(AEffect, future) == 88, "future");
+#else
+#error "the descriptor layout is known for 32-bit and 64-bit pointers only"
 #endif
 
 constexpr int32_t fourCharCode(char a, char b, char c, char d) {
