@@ -101,6 +101,23 @@ std::string PluginHost::effectName() const {
     return text;
 }
 
+std::string PluginHost::programName() const {
+    char text[vst::kMaxProgNameLen + 1] = {};
+    dispatch(vst::effGetProgramName, 0, 0, text);
+    return text;
+}
+
+void PluginHost::setProgramName(const std::string& name) {
+    char text[vst::kMaxProgNameLen + 1] = {};
+    name.copy(text, vst::kMaxProgNameLen);
+    dispatch(vst::effSetProgramName, 0, 0, text);
+}
+
+bool PluginHost::canDoubleReplacing() const {
+    return (effect_->flags & vst::effFlagsCanDoubleReplacing) != 0 &&
+           effect_->processDoubleReplacing != nullptr;
+}
+
 std::vector<uint8_t> PluginHost::getChunk(bool isPreset) {
     void* data = nullptr;
     const intptr_t size = dispatch(vst::effGetChunk, isPreset ? 1 : 0, 0, &data);

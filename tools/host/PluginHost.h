@@ -31,6 +31,10 @@ class PluginHost {
     int findParameter(const std::string& name) const;
 
     std::string effectName() const;
+    std::string programName() const;
+    // The host's text is cut to the plug-in's limit before it is handed over.
+    void setProgramName(const std::string& name);
+    bool canDoubleReplacing() const;
     int32_t uniqueId() const { return effect_->uniqueID; }
     int32_t version() const { return effect_->version; }
 

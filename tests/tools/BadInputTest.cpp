@@ -1,0 +1,262 @@
+// Whatever goes wrong with the files, the tool says which file and why, exits non-zero, leaves
+// no partial output and never touches the input.
+
+#include "ToolHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tooltest {
+namespace {
+
+constexpr int kPcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+
+struct BadRun {
+    std::vector<std::string> args;
+    std::string message; // must appear in the error, after the file name check
+    std::string namedFile;
+    RunLimits limits;
+};
+
+struct BadCase {
+    const char* name;
+    std::function<BadRun(const ScratchFolder&)> prepare;
+};
+
+void writeGoodInput(const ScratchFolder& folder, const std::string& name) {
+    writeAudio(folder.file(name), testTone(2, 44100, 0.5, kPcm16));
+}
+
+std::vector<uint8_t> cutFile(const std::string& path, double keep) {
+    std::vector<uint8_t> bytes = fileBytes(path);
+    bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep));
+    return bytes;
+}
+
+const BadCase kCases[] = {
+    {"MissingInput",
+     [](const ScratchFolder& f) {
+         return BadRun{{f.file("none.wav")}, "No such file or directory", f.file("none.wav"), {}};
+     }},
+    {"InputIsAFolder",
+     [](const ScratchFolder& f) {
+         mkdir(f.file("sub").c_str(), 0755);
+         return BadRun{{f.file("sub")}, "it is a folder", f.file("sub"), {}};
+     }},
+    {"CorruptInput",
+     [](const ScratchFolder& f) {
+         std::vector<uint8_t> noise(5000);
+         for (std::size_t i = 0; i < noise.size(); ++i) {
+             noise[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+         }
+         putFileBytes(f.file("noise.wav"), noise);
+         return BadRun{{f.file("noise.wav")}, "not an audio file", f.file("noise.wav"), {}};
+     }},
+    {"CorruptHeader",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         std::vector<uint8_t> bytes = fileBytes(f.file("in.wav"));
+         std::fill(bytes.begin() + 12, bytes.begin() + 36, 0xEE); // the fmt chunk
+         putFileBytes(f.file("in.wav"), bytes);
+         return BadRun{{f.file("in.wav")}, "not an audio file", f.file("in.wav"), {}};
+     }},
+    {"TruncatedWav",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         putFileBytes(f.file("in.wav"), cutFile(f.file("in.wav"), 0.6));
+         return BadRun{{f.file("in.wav")}, "truncated", f.file("in.wav"), {}};
+     }},
+    {"TruncatedAiff",
+     [](const ScratchFolder& f) {
+         writeAudio(f.file("in.aiff"), testTone(1, 44100, 0.5, SF_FORMAT_AIFF | SF_FORMAT_PCM_24));
+         putFileBytes(f.file("in.aiff"), cutFile(f.file("in.aiff"), 0.5));
+         return BadRun{{f.file("in.aiff")}, "truncated", f.file("in.aiff"), {}};
+     }},
+    {"TruncatedFlac",
+     [](const ScratchFolder& f) {
+         writeAudio(f.file("in.flac"), testTone(2, 44100, 1.0, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+         putFileBytes(f.file("in.flac"), cutFile(f.file("in.flac"), 0.5));
+         return BadRun{{f.file("in.flac")}, "cannot read", f.file("in.flac"), {}};
+     }},
+    {"ThreeChannels",
+     [](const ScratchFolder& f) {
+         writeAudio(f.file("surround.wav"), testTone(3, 44100, 0.1, kPcm16));
+         return BadRun{{f.file("surround.wav")},
+                       "it has 3 channels; the plug-in takes mono or stereo",
+                       f.file("surround.wav"),
+                       {}};
+     }},
+    {"OutputIsTheInput",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         return BadRun{{f.file("in.wav"), "-o", f.file("in.wav")},
+                       "it is the input file",
+                       f.file("in.wav"),
+                       {}};
+     }},
+    {"OutputIsTheInputSpelledOtherwise",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         RunLimits here;
+         here.workingFolder = f.path();
+         return BadRun{
+             {"in.wav", "-o", "./../" + f.path().substr(f.path().rfind('/') + 1) + "/in.wav"},
+             "it is the input file",
+             "in.wav",
+             here};
+     }},
+    {"OutputLinksToTheInput",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         if (symlink(f.file("in.wav").c_str(), f.file("link.wav").c_str()) != 0) {
+             ADD_FAILURE() << "symlink";
+         }
+         return BadRun{{f.file("in.wav"), "-o", f.file("link.wav")},
+                       "it is the input file",
+                       f.file("link.wav"),
+                       {}};
+     }},
+    {"OutputFolderMissing",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         return BadRun{{f.file("in.wav"), "-o", f.file("nowhere/out.wav")},
+                       "No such file or directory",
+                       f.file("nowhere/out.wav"),
+                       {}};
+     }},
+    {"OutputIsAFolder",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         mkdir(f.file("out.wav").c_str(), 0755);
+         return BadRun{
+             {f.file("in.wav"), "-o", f.file("out.wav")}, "it is a folder", f.file("out.wav"), {}};
+     }},
+    {"WriteFails",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         RunLimits small;
+         small.maxFileBytes = 48 * 1024;
+         return BadRun{{f.file("in.wav"), "-o", f.file("out.wav")},
+                       "File too large",
+                       f.file("out.wav"),
+                       small};
+     }},
+    {"WriteFailsOverAnOlderOutput",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         putFileBytes(f.file("in-larkvane.wav"), {'o', 'l', 'd'});
+         RunLimits small;
+         small.maxFileBytes = 48 * 1024;
+         return BadRun{{f.file("in.wav")}, "File too large", f.file("in-larkvane.wav"), small};
+     }},
+    {"PluginMissing",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         return BadRun{{"--plugin", f.file("none.so"), f.file("in.wav")},
+                       "No such file or directory",
+                       f.file("none.so"),
+                       {}};
+     }},
+    {"PluginNotAModule",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         putFileBytes(f.file("fake.so"), {'n', 'o', 't', ' ', 'E', 'L', 'F', '\n'});
+         return BadRun{{"--plugin", f.file("fake.so"), f.file("in.wav")},
+                       "cannot load plug-in",
+                       f.file("fake.so"),
+                       {}};
+     }},
+    {"PluginWithoutEntry",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         // A real shared library, just not a plug-in.
+         Dl_info library{};
+         dladdr(reinterpret_cast<void*>(&sf_open), &library);
+         const std::string path = library.dli_fname ? library.dli_fname : "libsndfile.so";
+         return BadRun{{"--plugin", path, f.file("in.wav")}, "no VSTPluginMain entry", path, {}};
+     }},
+    {"BitsTheFormatCannotHold",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         return BadRun{{f.file("in.wav"), "--format", "flac", "--bits", "float"},
+                       "FLAC cannot hold 32-bit float samples",
+                       "--bits float",
+                       {}};
+     }},
+    {"UnknownBits",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         return BadRun{
+             {f.file("in.wav"), "--bits", "12"}, "is not one of 8, 16, 24, 32", "--bits '12'", {}};
+     }},
+    {"UnknownFormat",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         return BadRun{{f.file("in.wav"), "--format", "mp3"},
+                       "is not one of wav, aiff, flac, ogg",
+                       "--format 'mp3'",
+                       {}};
+     }},
+};
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, ClearErrorNothingWrittenInputUntouched) {
+    ScratchFolder folder;
+    const BadRun setup = GetParam().prepare(folder);
+    const std::vector<std::string> before = folder.names();
+    std::vector<std::vector<uint8_t>> contents;
+    for (const std::string& name : before) {
+        contents.push_back(fileBytes(folder.file(name)));
+    }
+
+    const RunResult run = runRender(setup.args, setup.limits);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(setup.namedFile), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(setup.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    EXPECT_EQ(folder.names(), before) << "no new or temporary file";
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(fileBytes(folder.file(before[i])), contents[i]) << before[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadInput, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadInput_Permissions, AFolderTheUserMayNotWriteTo) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write anywhere";
+    }
+    ScratchFolder folder;
+    writeGoodInput(folder, "in.wav");
+    mkdir(folder.file("locked").c_str(), 0555);
+    const RunResult run = runRender({folder.file("in.wav"), "-o", folder.file("locked/out.wav")});
+    chmod(folder.file("locked").c_str(), 0755);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.wav", "locked"}));
+}
+
+TEST(BadOptions, AreUsageErrors) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--block", "0"},
+                                                 {"--tail", "-1"},
+                                                 {"--tail", "x"},
+                                                 {"--no-such-option"},
+                                                 {"a.wav", "b.wav"},
+                                                 {"--set"}}) {
+        const RunResult run = runRender(args);
+        EXPECT_EQ(run.status, 2) << args[0] << ": " << run.err;
+        EXPECT_FALSE(run.err.empty()) << args[0];
+    }
+}
+
+} // namespace
+} // namespace tooltest

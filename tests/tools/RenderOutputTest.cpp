@@ -1,0 +1,262 @@
+// The tool's output against the module driven directly, and the files it writes.
+
+#include "ToolHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sndfile.h>
+
+namespace tooltest {
+namespace {
+
+constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+struct Setting {
+    std::string name;
+    float value;
+};
+
+std::function<void(larkvane::host::PluginHost&)> applying(const std::vector<Setting>& settings) {
+    return [settings](larkvane::host::PluginHost& plugin) {
+        for (const Setting& s : settings) {
+            plugin.setParameter(plugin.findParameter(s.name), s.value);
+        }
+    };
+}
+
+std::vector<std::string> setArgs(const std::vector<Setting>& settings,
+                                 const std::vector<std::string>& spelled) {
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        args.push_back("--set");
+        args.push_back(spelled[i]);
+    }
+    return args;
+}
+
+// Counts samples whose bits differ, so -0.0 against 0.0 is caught too.
+int64_t differingSamples(const std::vector<double>& a, const std::vector<double>& b) {
+    int64_t count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        count += std::memcmp(&a[i], &b[i], sizeof(double)) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+struct ExactCase {
+    const char* name;
+    int channels;
+    bool doublePath;
+    int block;
+    double tailSeconds;
+    std::vector<Setting> settings;
+    std::vector<std::string> spelled; // as the user types them
+};
+
+class ExactRender : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactRender, EqualsTheModuleSampleForSample) {
+    const ExactCase& c = GetParam();
+    ScratchFolder folder;
+    const Audio input = testTone(c.channels, 44100, 0.4, kFloatWav);
+    writeAudio(folder.file("in.wav"), input);
+
+    std::vector<std::string> args = setArgs(c.settings, c.spelled);
+    args.insert(args.end(),
+                {"--block", std::to_string(c.block), "--tail", std::to_string(c.tailSeconds),
+                 folder.file("in.wav"), "-o", folder.file("out.wav")});
+    if (c.doublePath) {
+        args.insert(args.end(), {"--double", "--bits", "double"});
+    }
+    const RunResult run = runRender(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    Reference how;
+    how.doublePath = c.doublePath;
+    how.blockFrames = c.block;
+    how.tailFrames = std::llround(c.tailSeconds * 44100);
+    how.configure = applying(c.settings);
+    const std::vector<double> expected = renderThroughModule(input, how);
+    const Audio output = readAudio(folder.file("out.wav"));
+    EXPECT_EQ(output.channels, 2);
+    EXPECT_EQ(output.sampleRate, 44100);
+    EXPECT_EQ(output.format, c.doublePath ? (SF_FORMAT_WAV | SF_FORMAT_DOUBLE) : kFloatWav);
+    ASSERT_EQ(output.samples.size(), expected.size());
+    EXPECT_EQ(differingSamples(output.samples, expected), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ExactRender,
+    ::testing::Values(
+        ExactCase{"StereoFloat", 2, false, 512, 0.0, {}, {}},
+        ExactCase{"MonoFloatSettingsTail",
+                  1,
+                  false,
+                  333,
+                  0.05,
+                  {{"Compres", 0.9f}, {"Output", 0.5f}},
+                  {"compres=0.9", "OUTPUT=0.5"}},
+        ExactCase{"StereoDouble", 2, true, 64, 0.0, {{"Presnce", 0.1f}}, {"PRESNCE=.1"}},
+        ExactCase{"MonoDoubleTail", 1, true, 4096, 0.02, {{"HSpeakr", 0.25f}}, {"hspeakr=2.5e-1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FormatCase {
+    const char* name;
+    int inputFormat;
+    std::vector<std::string> args;
+    std::string outputName; // where the output is expected, in the input's folder
+    int outputFormat;
+    double tolerance; // largest difference from the float render, clipped to full scale
+};
+
+class OutputFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(OutputFormat, KeepsRateAndFollowsTheRequest) {
+    const FormatCase& c = GetParam();
+    ScratchFolder folder;
+    const Audio input = testTone(1, 22050, 0.3, c.inputFormat);
+    const std::string inputName =
+        (c.inputFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "take 1.aif" : "take 1.wav";
+    writeAudio(folder.file(inputName), input);
+    std::vector<std::string> args = c.args;
+    args.push_back(folder.file(inputName));
+    const RunResult run = runRender(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{c.outputName, inputName}));
+
+    const Audio output = readAudio(folder.file(c.outputName));
+    EXPECT_EQ(output.format, c.outputFormat);
+    EXPECT_EQ(output.sampleRate, 22050);
+    EXPECT_EQ(output.channels, 2);
+    // What the tool reads, which for integer files is the test tone as the format holds it.
+    const std::vector<double> expected =
+        renderThroughModule(readAudio(folder.file(inputName)), Reference{});
+    ASSERT_EQ(output.samples.size(), expected.size());
+    double largest = 0.0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        // Integer files clip at full scale rather than wrap around.
+        const double clipped = std::clamp(expected[i], -1.0, 1.0);
+        largest = std::max(largest, std::fabs(output.samples[i] - clipped));
+    }
+    EXPECT_LE(largest, c.tolerance);
+}
+
+constexpr double kLsb16 = 1.0 / 32768.0;
+constexpr double kLsb24 = 1.0 / 8388608.0;
+
+INSTANTIATE_TEST_SUITE_P(Formats, OutputFormat,
+                         ::testing::Values(FormatCase{"Pcm16KeepsFormat",
+                                                      SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                      {},
+                                                      "take 1-larkvane.wav",
+                                                      SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                      kLsb16},
+                                           FormatCase{"AiffKeepsExtension",
+                                                      SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
+                                                      {},
+                                                      "take 1-larkvane.aif",
+                                                      SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
+                                                      kLsb24},
+                                           FormatCase{"Flac24",
+                                                      SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                                      {"--format", "FLAC", "--bits", "24"},
+                                                      "take 1-larkvane.flac",
+                                                      SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+                                                      kLsb24},
+                                           FormatCase{"FloatToFlacPicks24",
+                                                      SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                                      {"--format", "flac"},
+                                                      "take 1-larkvane.flac",
+                                                      SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+                                                      kLsb24},
+                                           FormatCase{"Wav16FromFloat",
+                                                      SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                                      {"--bits", "16"},
+                                                      "take 1-larkvane.wav",
+                                                      SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                      kLsb16},
+                                           FormatCase{"AiffFromWav",
+                                                      SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                      {"-f", "aiff"},
+                                                      "take 1-larkvane.aiff",
+                                                      SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+                                                      kLsb16},
+                                           FormatCase{"OggVorbis",
+                                                      SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                      {"--format", "ogg"},
+                                                      "take 1-larkvane.ogg",
+                                                      SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+                                                      0.2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutputName, TheOutputNameChoosesTheFormat) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 48000, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const RunResult run = runRender({folder.file("in.wav"), "-o", folder.file("out.flac")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readAudio(folder.file("out.flac")).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+}
+
+TEST(Demo, RendersBesideTheUserWithNoArguments) {
+    ScratchFolder folder;
+    RunLimits inFolder;
+    inFolder.workingFolder = folder.path();
+    const RunResult run = runRender({}, inFolder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"larkvane-demo.wav"});
+    // Not a terminal: no progress bar, and nothing else on standard error.
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("larkvane-demo.wav"), std::string::npos) << run.out;
+
+    const Audio demo = readAudio(folder.file("larkvane-demo.wav"));
+    EXPECT_EQ(demo.sampleRate, 48000);
+    EXPECT_EQ(demo.channels, 2);
+    EXPECT_GT(demo.frames(), 3 * 48000);
+    EXPECT_LT(demo.frames(), 20 * 48000);
+    double peak = 0.0;
+    for (double s : demo.samples) {
+        peak = std::max(peak, std::fabs(s));
+    }
+    EXPECT_GT(peak, 0.1);
+    EXPECT_LT(peak, 1.0) << "the demo should not clip";
+}
+
+TEST(Feedback, SummaryNamesFilesDurationPeakAndSpeed) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 48000, 0.5, kFloatWav));
+    const RunResult run = runRender({folder.file("in.wav"), "--tail", "0.25"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(folder.file("in.wav") + " -> " + folder.file("in-larkvane.wav")),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("0.75 s"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("dBFS"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("x real time"), std::string::npos) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+
+    const RunResult quiet =
+        runRender({"--quiet", folder.file("in.wav"), "-o", folder.file("quiet.wav")});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+TEST(Feedback, HelpAndVersion) {
+    const RunResult help = runRender({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option :
+         {"--set", "--preset", "--save-preset", "--list", "--double", "--tail", "--block",
+          "--format", "--bits", "--plugin", "--quiet", "Examples"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    const RunResult version = runRender({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("larkvane-render " LARKVANE_VERSION), std::string::npos)
+        << version.out;
+}
+
+} // namespace
+} // namespace tooltest

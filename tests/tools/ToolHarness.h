@@ -1,0 +1,75 @@
+#pragma once
+
+// Runs larkvane-render as a user does (a child process on files in a scratch folder) and
+// renders the same input through the module directly, for comparison.
+
+#include "tools/host/PluginHost.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct RunResult {
+    int status = -1; // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+struct RunLimits {
+    long maxFileBytes = -1; // RLIMIT_FSIZE for the child, to make writes fail
+    std::string workingFolder;
+};
+
+RunResult runRender(const std::vector<std::string>& args, const RunLimits& limits = {});
+
+// A fresh folder, removed with everything in it afterwards.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Names in the folder, hidden ones included, sorted.
+    std::vector<std::string> names() const;
+
+  private:
+    std::string path_;
+};
+
+struct Audio {
+    int sampleRate = 0;
+    int channels = 0;
+    int format = 0;              // libsndfile format code
+    std::vector<double> samples; // interleaved, as libsndfile reads them in double
+    int64_t frames() const { return static_cast<int64_t>(samples.size()) / channels; }
+};
+
+// Interleaved samples written with libsndfile.
+void writeAudio(const std::string& path, const Audio& audio);
+Audio readAudio(const std::string& path);
+
+// A signal that never comes near silence, so every sample depends on the settings.
+Audio testTone(int channels, int sampleRate, double seconds, int format);
+
+std::vector<uint8_t> fileBytes(const std::string& path);
+void putFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// What the module gives for `input` (mono fed to both channels) in blocks of blockFrames, then
+// tailFrames of silence: interleaved stereo, on the 32-bit or the 64-bit path. The instance is
+// the first made on a fresh thread, as the tool's is, so the dither starts from the same state.
+struct Reference {
+    bool doublePath = false;
+    int blockFrames = 512;
+    int64_t tailFrames = 0;
+    std::function<void(larkvane::host::PluginHost&)> configure;
+};
+std::vector<double> renderThroughModule(const Audio& input, const Reference& how);
+
+std::string modulePath();
+
+} // namespace tooltest

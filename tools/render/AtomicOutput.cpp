@@ -1,0 +1,190 @@
+#include "AtomicOutput.h"
+
+#include "RenderError.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace larkvane::render {
+
+namespace {
+
+// The one temporary file in flight, for the signal handler: a fixed buffer, since the handler
+// may only make async-signal-safe calls.
+char pendingTemp[PATH_MAX + 1] = {};
+
+extern "C" void removePendingTemp(int signalNumber) {
+    if (pendingTemp[0] != '\0') {
+        unlink(pendingTemp);
+    }
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+void watchForSignals(const std::string& temp) {
+    if (temp.size() > PATH_MAX) {
+        return;
+    }
+    std::memcpy(pendingTemp, temp.c_str(), temp.size() + 1);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(s, removePendingTemp);
+    }
+}
+
+void stopWatching() {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(s, SIG_DFL);
+    }
+    pendingTemp[0] = '\0';
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t creationMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+} // namespace
+
+std::string systemError(int errorNumber) {
+    return std::strerror(errorNumber);
+}
+
+AtomicOutput::AtomicOutput(std::string targetPath) : target_(std::move(targetPath)) {
+    const std::string folder = folderOf(target_);
+    struct stat info {};
+    if (stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        throw RenderError("cannot write '" + target_ + "': it is a folder");
+    }
+    std::string pattern = folder + "/." + baseNameOf(target_) + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd_ = mkstemp(name.data());
+    if (fd_ < 0) {
+        throw RenderError("cannot write '" + target_ + "': cannot create a file in folder '" +
+                          folder + "': " + systemError(errno));
+    }
+    temp_ = name.data();
+    watchForSignals(temp_);
+    // mkstemp makes the file private; the result should look like any file the user creates.
+    fchmod(fd_, creationMode());
+}
+
+AtomicOutput::~AtomicOutput() {
+    discard();
+}
+
+void AtomicOutput::discard() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        unlink(temp_.c_str());
+        temp_.clear();
+        stopWatching();
+    }
+}
+
+void AtomicOutput::commit() {
+    const auto fail = [this](const std::string& step, int errorNumber) {
+        discard();
+        throw RenderError("cannot write '" + target_ + "': " + step + ": " +
+                          systemError(errorNumber));
+    };
+    if (fsync(fd_) != 0) {
+        fail("flushing to disk failed", errno);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) {
+        fail("closing failed", errno);
+    }
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        fail("renaming the finished file failed", errno);
+    }
+    temp_.clear();
+    stopWatching();
+}
+
+std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& what) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw RenderError("cannot read " + what + " '" + path + "': " + systemError(errno));
+    }
+    std::vector<uint8_t> bytes;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        throw RenderError("cannot read " + what + " '" + path + "': it is a folder");
+    }
+    uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            close(fd);
+            throw RenderError("cannot read " + what + " '" + path + "': " + systemError(error));
+        }
+        if (got == 0) {
+            break;
+        }
+        // Nothing a host stores comes near this; refuse rather than fill memory.
+        if (bytes.size() > (64u << 20)) {
+            close(fd);
+            throw RenderError(what + " '" + path + "' is far too large");
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    close(fd);
+    return bytes;
+}
+
+void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    AtomicOutput out(path);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(out.fd(), bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw RenderError("cannot write '" + path + "': " + systemError(errno));
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    out.commit();
+}
+
+bool sameExistingFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) {
+        return false;
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace larkvane::render

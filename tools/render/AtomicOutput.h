@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace larkvane::render {
+
+// A file that appears under its final name only when it is complete: the data go to a hidden
+// temporary file in the same folder, which commit() renames over the target. Until then the
+// target is untouched, and the temporary file is removed on failure, on destruction and on
+// SIGINT/SIGTERM/SIGHUP.
+class AtomicOutput {
+  public:
+    // Throws RenderError naming the folder when no file can be created there.
+    explicit AtomicOutput(std::string targetPath);
+    ~AtomicOutput();
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& targetPath() const { return target_; }
+
+    // Flushes to disk, closes and renames; throws RenderError naming the target on failure.
+    void commit();
+
+  private:
+    void discard();
+
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+// The whole file, or RenderError naming it and the cause.
+std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& what);
+
+// Writes through AtomicOutput.
+void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// True when both names reach the same existing file (links and other spellings included).
+bool sameExistingFile(const std::string& a, const std::string& b);
+
+std::string systemError(int errorNumber);
+
+} // namespace larkvane::render

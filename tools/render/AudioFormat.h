@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace larkvane::render {
+
+// libsndfile format codes: the container (SF_FORMAT_TYPEMASK part) and the sample encoding.
+struct AudioFormat {
+    int container = 0;
+    int encoding = 0;
+    int code() const { return container | encoding; }
+};
+
+// "wav", "aiff" (or "aif"), "flac", "ogg"; case-insensitive. Empty when unknown.
+std::optional<int> containerFromName(const std::string& name);
+// The container a file name's extension stands for.
+std::optional<int> containerFromPath(const std::string& path);
+std::string extensionOf(int container);
+std::string containerName(int container);
+
+// "8", "16", "24", "32" (integer), "float", "double"; throws RenderError when the container
+// cannot hold it.
+int encodingFromBits(int container, const std::string& bits);
+std::string encodingName(int encoding);
+
+// The output's format: what the user asked for, else what the output name says, else the
+// input's; an encoding the chosen container cannot hold falls back to its usual one.
+AudioFormat chooseOutputFormat(const std::optional<std::string>& formatName,
+                               const std::optional<std::string>& bits,
+                               const std::string& outputPath, AudioFormat input);
+
+// NAME-larkvane.EXT beside the input.
+std::string defaultOutputPath(const std::string& inputPath, int container);
+
+} // namespace larkvane::render

@@ -1,0 +1,181 @@
+#include "PresetFile.h"
+
+#include "RenderError.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace larkvane::render {
+
+namespace {
+
+constexpr int32_t code(char a, char b, char c, char d) {
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8) |
+                                static_cast<uint32_t>(static_cast<uint8_t>(d)));
+}
+
+constexpr int32_t kChunkMagic = code('C', 'c', 'n', 'K');
+constexpr int32_t kProgramChunkMagic = code('F', 'P', 'C', 'h');
+constexpr int32_t kProgramParametersMagic = code('F', 'x', 'C', 'k');
+constexpr int32_t kBankChunkMagic = code('F', 'B', 'C', 'h');
+constexpr std::size_t kProgramNameBytes = 28;
+constexpr std::size_t kBankReservedBytes = 124;
+
+// Reads big-endian fields in order; any read past the end is a short file.
+class Reader {
+  public:
+    Reader(const std::vector<uint8_t>& bytes, const std::string& fileName)
+        : bytes_(bytes), fileName_(fileName) {}
+
+    int32_t int32(const char* field) {
+        need(4, field);
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            value = (value << 8) | bytes_[at_++];
+        }
+        return static_cast<int32_t>(value);
+    }
+
+    float float32(const char* field) {
+        const auto bits = static_cast<uint32_t>(int32(field));
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    std::vector<uint8_t> bytes(std::size_t count, const char* field) {
+        need(count, field);
+        std::vector<uint8_t> out(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                                 bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
+        at_ += count;
+        return out;
+    }
+
+    std::size_t remaining() const { return bytes_.size() - at_; }
+
+  private:
+    void need(std::size_t count, const char* field) const {
+        if (bytes_.size() - at_ < count) {
+            throw RenderError("preset '" + fileName_ + "' is too short: it ends inside the " +
+                              field + " (" + std::to_string(bytes_.size()) + " bytes)");
+        }
+    }
+
+    const std::vector<uint8_t>& bytes_;
+    const std::string& fileName_;
+    std::size_t at_ = 0;
+};
+
+void putInt32(std::vector<uint8_t>& out, int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<uint8_t>(bits >> shift));
+    }
+}
+
+std::string textOf(const std::vector<uint8_t>& padded) {
+    std::string text(padded.begin(), padded.end());
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
+
+std::string fourCharText(int32_t value) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFFu);
+        text += (c >= 32 && c < 127) ? c : '?';
+    }
+    return text;
+}
+
+Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileName,
+                   const PresetExpectation& expected) {
+    Reader in(bytes, fileName);
+    const std::string where = "preset '" + fileName + "'";
+    if (in.int32("file magic") != kChunkMagic) {
+        throw RenderError(where + " is not a preset file (it does not start with 'CcnK')");
+    }
+    const int32_t byteSize = in.int32("size field");
+    if (byteSize < 0 || static_cast<std::size_t>(byteSize) != in.remaining()) {
+        throw RenderError(where + " has the wrong size: its header says " +
+                          std::to_string(static_cast<int64_t>(byteSize) + 8) +
+                          " bytes, the file has " + std::to_string(bytes.size()));
+    }
+    Preset preset;
+    const int32_t fxMagic = in.int32("preset type");
+    if (fxMagic == kProgramChunkMagic) {
+        preset.kind = Preset::Kind::ProgramChunk;
+    } else if (fxMagic == kProgramParametersMagic) {
+        preset.kind = Preset::Kind::ProgramParameters;
+    } else if (fxMagic == kBankChunkMagic) {
+        preset.kind = Preset::Kind::BankChunk;
+    } else {
+        throw RenderError(where + " is of type '" + fourCharText(fxMagic) +
+                          "'; this tool reads 'FPCh', 'FxCk' and 'FBCh'");
+    }
+    in.int32("format version");
+    preset.pluginId = in.int32("plug-in ID");
+    if (preset.pluginId != expected.pluginId) {
+        throw RenderError(where + " belongs to another plug-in (ID '" +
+                          fourCharText(preset.pluginId) + "', this one is '" +
+                          fourCharText(expected.pluginId) + "')");
+    }
+    preset.pluginVersion = in.int32("plug-in version");
+    if (preset.kind == Preset::Kind::BankChunk) {
+        in.int32("program count");
+        in.int32("current program");
+        in.bytes(kBankReservedBytes, "reserved bytes");
+    } else {
+        preset.parameterCount = in.int32("parameter count");
+        preset.programName = textOf(in.bytes(kProgramNameBytes, "program name"));
+    }
+    if (preset.kind == Preset::Kind::ProgramParameters) {
+        if (preset.parameterCount != expected.parameterCount) {
+            throw RenderError(where + " holds " + std::to_string(preset.parameterCount) +
+                              " parameters; this plug-in has " +
+                              std::to_string(expected.parameterCount));
+        }
+        for (int32_t i = 0; i < preset.parameterCount; ++i) {
+            preset.parameters.push_back(in.float32("parameter values"));
+        }
+    } else {
+        const int32_t chunkSize = in.int32("chunk size");
+        if (chunkSize < 0 || static_cast<std::size_t>(chunkSize) != expected.chunkSize) {
+            throw RenderError(where + " holds a chunk of " + std::to_string(chunkSize) +
+                              " bytes; this plug-in's state is " +
+                              std::to_string(expected.chunkSize) + " bytes");
+        }
+        preset.chunk = in.bytes(static_cast<std::size_t>(chunkSize), "chunk");
+    }
+    if (in.remaining() != 0) {
+        throw RenderError(where + " has " + std::to_string(in.remaining()) +
+                          " bytes after the end of its contents");
+    }
+    return preset;
+}
+
+std::vector<uint8_t> serializeProgramChunk(const Preset& preset) {
+    std::vector<uint8_t> body;
+    putInt32(body, kProgramChunkMagic);
+    putInt32(body, 1);
+    putInt32(body, preset.pluginId);
+    putInt32(body, preset.pluginVersion);
+    putInt32(body, preset.parameterCount);
+    std::vector<uint8_t> name(kProgramNameBytes, 0);
+    std::memcpy(name.data(), preset.programName.data(),
+                std::min(preset.programName.size(), kProgramNameBytes - 1));
+    body.insert(body.end(), name.begin(), name.end());
+    putInt32(body, static_cast<int32_t>(preset.chunk.size()));
+    body.insert(body.end(), preset.chunk.begin(), preset.chunk.end());
+
+    std::vector<uint8_t> file;
+    putInt32(file, kChunkMagic);
+    putInt32(file, static_cast<int32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+} // namespace larkvane::render

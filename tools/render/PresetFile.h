@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace larkvane::render {
+
+// The preset files hosts exchange: a program (.fxp) holding an opaque chunk ('FPCh') or a
+// parameter list ('FxCk'), and a bank (.fxb) holding an opaque chunk ('FBCh'). Big-endian.
+struct Preset {
+    enum class Kind { ProgramChunk, ProgramParameters, BankChunk };
+    Kind kind = Kind::ProgramChunk;
+    int32_t pluginId = 0;
+    int32_t pluginVersion = 0;
+    int32_t parameterCount = 0;    // programs only
+    std::string programName;       // programs only
+    std::vector<uint8_t> chunk;    // the chunk forms
+    std::vector<float> parameters; // the parameter-list form
+};
+
+// What the file must match to be restored into this plug-in.
+struct PresetExpectation {
+    int32_t pluginId = 0;
+    int32_t parameterCount = 0;
+    std::size_t chunkSize = 0;
+};
+
+// Throws RenderError naming `fileName` and what is wrong with the bytes.
+Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileName,
+                   const PresetExpectation& expected);
+
+// The opaque-chunk program form.
+std::vector<uint8_t> serializeProgramChunk(const Preset& preset);
+
+// A four-character code as the interface spells it ('lkvn').
+std::string fourCharText(int32_t code);
+
+} // namespace larkvane::render

@@ -1,0 +1,61 @@
+#include "Progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+namespace larkvane::render {
+
+ProgressBar::ProgressBar(bool enabled, int64_t totalFrames, std::FILE* stream)
+    : enabled_(enabled && totalFrames > 0), total_(totalFrames), stream_(stream) {}
+
+void ProgressBar::update(int64_t framesDone) {
+    if (!enabled_) {
+        return;
+    }
+    const int percent = static_cast<int>(std::min<int64_t>(100, framesDone * 100 / total_));
+    if (percent == shown_) {
+        return;
+    }
+    shown_ = percent;
+    constexpr int kWidth = 40;
+    const int filled = percent * kWidth / 100;
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.append(static_cast<std::size_t>(kWidth - filled), '.');
+    std::fprintf(stream_, "\rrendering [%s] %3d%%", bar.c_str(), percent);
+    std::fflush(stream_);
+}
+
+void ProgressBar::finish() {
+    if (enabled_ && shown_ >= 0) {
+        std::fprintf(stream_, "\r\033[K");
+        std::fflush(stream_);
+    }
+}
+
+bool stderrIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+std::string peakText(double peak) {
+    if (!(peak > 0.0)) {
+        return "-inf dBFS";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(peak));
+    return text;
+}
+
+std::string summaryLine(const RenderSummary& s) {
+    char speed[48];
+    if (s.wallSeconds > 0.0) {
+        std::snprintf(speed, sizeof speed, "%.1fx real time", s.seconds / s.wallSeconds);
+    } else {
+        std::snprintf(speed, sizeof speed, "instant");
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%.2f s", s.seconds);
+    return s.input + " -> " + s.output + ": " + line + ", peak " + peakText(s.peak) + ", " + speed;
+}
+
+} // namespace larkvane::render

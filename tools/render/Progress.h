@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace larkvane::render {
+
+// A one-line bar on a terminal, redrawn only when the shown percentage changes; silent when
+// disabled. finish() clears the line so the summary starts on a clean one.
+class ProgressBar {
+  public:
+    ProgressBar(bool enabled, int64_t totalFrames, std::FILE* stream = stderr);
+    void update(int64_t framesDone);
+    void finish();
+
+  private:
+    bool enabled_;
+    int64_t total_;
+    std::FILE* stream_;
+    int shown_ = -1;
+};
+
+// Whether standard error is a terminal a bar can be drawn on.
+bool stderrIsTerminal();
+
+struct RenderSummary {
+    std::string input;
+    std::string output;
+    double seconds = 0.0;     // audio rendered, tail included
+    double peak = 0.0;        // full scale 1
+    double wallSeconds = 0.0; // time the render took
+};
+
+// "'in.wav' -> 'out.wav': 12.50 s, peak -3.1 dBFS, 87.2x real time"
+std::string summaryLine(const RenderSummary& summary);
+
+// Peak in dBFS with one decimal, "-inf" for silence.
+std::string peakText(double peak);
+
+} // namespace larkvane::render

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace larkvane::render {
+
+// A failure the user can act on: the message names the file and the cause. The tool prints it
+// and exits non-zero; nothing half-written stays behind.
+class RenderError : public std::runtime_error {
+  public:
+    explicit RenderError(const std::string& message) : std::runtime_error(message) {}
+};
+
+} // namespace larkvane::render

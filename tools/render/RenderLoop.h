@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SoundFile.h"
+#include "StereoSource.h"
+#include "tools/host/PluginHost.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace larkvane::render {
+
+struct RenderSettings {
+    bool doublePath = false;
+    int blockFrames = 512;
+    int64_t tailFrames = 0;
+};
+
+struct RenderStats {
+    int64_t frames = 0;
+    double peak = 0.0; // largest output magnitude, full scale 1
+};
+
+// Feeds the source, then the tail of silence, through the running plug-in in blocks of at
+// most blockFrames, and writes every output frame. `progress` hears the frames done so far.
+RenderStats renderThrough(host::PluginHost& plugin, StereoSource& source, SoundWriter& sink,
+                          const RenderSettings& settings,
+                          const std::function<void(int64_t)>& progress = {});
+
+} // namespace larkvane::render

@@ -1,0 +1,85 @@
+#include "RenderOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#ifndef LARKVANE_VERSION
+#define LARKVANE_VERSION "unknown"
+#endif
+
+namespace larkvane::render {
+
+namespace {
+
+const char* const kExamples = R"(Examples:
+  larkvane-render
+      renders the built-in demo riff to ./larkvane-demo.wav
+  larkvane-render guitar.wav
+      renders guitar.wav to guitar-larkvane.wav beside it, same format and rate
+  larkvane-render --set compres=0.9 --set output=0.5 --tail 2 guitar.flac -o amp.wav
+      two settings changed, two seconds of ring-out, written as WAV
+  larkvane-render --preset crunch.fxp --double --bits float guitar.wav
+      a host's preset, the 64-bit path, a 32-bit float file
+  larkvane-render --list --set sub=0.6
+      shows every parameter as a host shows it; renders nothing without INPUT
+  larkvane-render --preset crunch.fxb --save-preset crunch.fxp
+      turns a bank file into a program file
+
+Without -o the output goes beside the input as NAME-larkvane.EXT. The output is written to a
+temporary file and renamed when complete: a failed render leaves nothing behind and the input
+is never overwritten. Exit status 0 on success, 1 when the render fails, 2 for bad options.)";
+
+} // namespace
+
+void describeOptions(CLI::App& app, RenderOptions& o) {
+    app.description("Renders an audio file through the Larkvane plug-in, loading the built "
+                    "module as a VST 2.4 host does.");
+    app.name("larkvane-render");
+    app.footer(kExamples);
+    app.set_version_flag("--version", std::string("larkvane-render ") + LARKVANE_VERSION);
+    app.option_defaults()->always_capture_default(false);
+
+    app.add_option("INPUT", o.input,
+                   "WAV, AIFF, FLAC or Ogg file, mono or stereo (default: "
+                   "the built-in demo)")
+        ->type_name("FILE");
+    app.add_option("-o,--output", o.output,
+                   "Output file (default: NAME-larkvane.EXT beside the input, or "
+                   "./larkvane-demo.wav for the demo)")
+        ->type_name("FILE");
+    app.add_option("-s,--set", o.settings,
+                   "Set a parameter by the name a host shows (any case) to a value from 0 to "
+                   "1; repeatable")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+    app.add_option("-p,--preset", o.preset,
+                   "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk bank)")
+        ->type_name("FILE");
+    app.add_option("--save-preset", o.savePreset,
+                   "Save the resulting settings as an .fxp program file")
+        ->type_name("FILE");
+    app.add_flag("-l,--list", o.list, "Print every parameter with its value and display text");
+    app.add_flag("-d,--double", o.doublePath,
+                 "Use the 64-bit path (default: the 32-bit path, dithered as in a DAW)");
+    app.add_option("-t,--tail", o.tailSeconds,
+                   "Seconds of silence appended so the filters "
+                   "ring out (default 0)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.0, 3600.0));
+    app.add_option("-b,--block", o.blockFrames, "Frames per processing call (default 512)")
+        ->type_name("FRAMES")
+        ->check(CLI::Range(1, 1 << 20));
+    app.add_option("-f,--format", o.format,
+                   "Output container: wav, aiff, flac, ogg (default: from the output name, "
+                   "else the input's)")
+        ->type_name("NAME");
+    app.add_option("--bits", o.bits,
+                   "Output samples: 8, 16, 24, 32 (integer), float, double (default: the "
+                   "input's where the format allows)")
+        ->type_name("DEPTH");
+    app.add_option("--plugin", o.plugin,
+                   "The plug-in module to load (default: larkvane.so beside this program)")
+        ->type_name("PATH");
+    app.add_flag("-q,--quiet", o.quiet, "No progress bar and no summary; errors still show");
+}
+
+} // namespace larkvane::render

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace larkvane::render {
+
+// What the user asked for on the command line; empty texts mean "not given".
+struct RenderOptions {
+    std::string input; // empty: the built-in demo
+    std::string output;
+    std::vector<std::string> settings; // NAME=VALUE, applied in order after any preset
+    std::string preset;
+    std::string savePreset;
+    bool list = false;
+    bool doublePath = false;
+    bool quiet = false;
+    double tailSeconds = 0.0;
+    int blockFrames = 512;
+    std::string format;
+    std::string bits;
+    std::string plugin; // empty: larkvane.so beside the executable
+};
+
+// Declares the renderer's options, help text and examples on `app`.
+void describeOptions(CLI::App& app, RenderOptions& options);
+
+} // namespace larkvane::render

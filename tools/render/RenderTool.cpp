@@ -1,0 +1,210 @@
+#include "RenderTool.h"
+
+#include "AtomicOutput.h"
+#include "AudioFormat.h"
+#include "DemoSignal.h"
+#include "ParameterSettings.h"
+#include "PresetFile.h"
+#include "Progress.h"
+#include "RenderError.h"
+#include "RenderLoop.h"
+#include "SoundFile.h"
+#include "StereoSource.h"
+#include "tools/host/PluginHost.h"
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <sndfile.h>
+#include <unistd.h>
+
+namespace larkvane::render {
+
+namespace {
+
+constexpr const char* kDemoName = "larkvane-demo";
+
+std::string besideThisProgram(const std::string& fileName) {
+    char self[PATH_MAX + 1] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, PATH_MAX);
+    if (length <= 0) {
+        return fileName;
+    }
+    std::string path(self, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + fileName;
+}
+
+std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
+    std::string path = o.plugin.empty() ? besideThisProgram("larkvane.so") : o.plugin;
+    // A bare name means the file in this folder, not a search of the library path.
+    if (path.find('/') == std::string::npos) {
+        path = "./" + path;
+    }
+    if (access(path.c_str(), F_OK) != 0) {
+        throw RenderError("cannot load plug-in '" + path + "': " + systemError(errno));
+    }
+    std::string error;
+    auto plugin = host::PluginHost::load(path, error);
+    if (!plugin) {
+        throw RenderError(error);
+    }
+    if (plugin->effect()->numInputs != 2 || plugin->effect()->numOutputs != 2) {
+        throw RenderError("plug-in '" + path + "' is not a stereo effect");
+    }
+    return plugin;
+}
+
+void loadPreset(host::PluginHost& plugin, const std::string& path) {
+    PresetExpectation expected;
+    expected.pluginId = plugin.uniqueId();
+    expected.parameterCount = plugin.parameterCount();
+    expected.chunkSize = plugin.getChunk(true).size();
+    const Preset preset = parsePreset(readWholeFile(path, "preset"), path, expected);
+    switch (preset.kind) {
+    case Preset::Kind::ProgramChunk:
+        plugin.setChunk(preset.chunk, true);
+        plugin.setProgramName(preset.programName);
+        break;
+    case Preset::Kind::ProgramParameters:
+        for (int i = 0; i < preset.parameterCount; ++i) {
+            plugin.setParameter(i, preset.parameters[static_cast<std::size_t>(i)]);
+        }
+        plugin.setProgramName(preset.programName);
+        break;
+    case Preset::Kind::BankChunk:
+        plugin.setChunk(preset.chunk, false);
+        break;
+    }
+}
+
+void savePreset(host::PluginHost& plugin, const std::string& path, const std::string& input) {
+    if (!input.empty() && sameExistingFile(path, input)) {
+        throw RenderError("will not write preset '" + path + "': it is the input file");
+    }
+    Preset preset;
+    preset.pluginId = plugin.uniqueId();
+    preset.pluginVersion = plugin.version();
+    preset.parameterCount = plugin.parameterCount();
+    preset.programName = plugin.programName();
+    preset.chunk = plugin.getChunk(true);
+    writeWholeFile(path, serializeProgramChunk(preset));
+}
+
+std::unique_ptr<StereoSource> openSource(const RenderOptions& o) {
+    if (!o.input.empty()) {
+        return std::make_unique<FileSource>(o.input);
+    }
+    return std::make_unique<MemorySource>(
+        demoRiff(), kDemoSampleRate, AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24}, "built-in demo");
+}
+
+struct OutputPlan {
+    std::string path;
+    AudioFormat format;
+};
+
+OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
+    const std::optional<std::string> format =
+        o.format.empty() ? std::nullopt : std::optional<std::string>(o.format);
+    const std::optional<std::string> bits =
+        o.bits.empty() ? std::nullopt : std::optional<std::string>(o.bits);
+    OutputPlan plan;
+    if (!o.output.empty()) {
+        plan.path = o.output;
+        plan.format = chooseOutputFormat(format, bits, plan.path, source.format());
+    } else {
+        // The name follows the format, so choose the format from the input alone first.
+        plan.format = chooseOutputFormat(format, bits, "", source.format());
+        plan.path = o.input.empty()
+                        ? std::string(kDemoName) + "." + extensionOf(plan.format.container)
+                        : defaultOutputPath(o.input, plan.format.container);
+    }
+    if (!o.input.empty() && sameExistingFile(plan.path, o.input)) {
+        throw RenderError("will not write '" + plan.path +
+                          "': it is the input file; name "
+                          "another output with -o");
+    }
+    return plan;
+}
+
+void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report) {
+    auto source = openSource(o);
+    const OutputPlan plan = planOutput(o, *source);
+    RenderSettings settings;
+    settings.doublePath = o.doublePath;
+    settings.blockFrames = o.blockFrames;
+    settings.tailFrames = std::llround(o.tailSeconds * source->sampleRate());
+    if (settings.doublePath && !plugin.canDoubleReplacing()) {
+        throw RenderError("plug-in '" + plugin.modulePath() + "' has no 64-bit path");
+    }
+
+    SoundWriter sink(plan.path, plan.format, source->sampleRate());
+    ProgressBar bar(!o.quiet && stderrIsTerminal(), source->frames() + settings.tailFrames);
+    const auto started = std::chrono::steady_clock::now();
+    plugin.start(static_cast<float>(source->sampleRate()), settings.blockFrames);
+    RenderStats stats;
+    try {
+        stats = renderThrough(plugin, *source, sink, settings,
+                              [&bar](int64_t done) { bar.update(done); });
+    } catch (...) {
+        bar.finish();
+        plugin.stop();
+        throw;
+    }
+    plugin.stop();
+    sink.commit();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    bar.finish();
+
+    if (!o.quiet) {
+        RenderSummary summary;
+        summary.input = source->description();
+        summary.output = plan.path;
+        summary.seconds = static_cast<double>(stats.frames) / source->sampleRate();
+        summary.peak = stats.peak;
+        summary.wallSeconds = took.count();
+        std::fprintf(report, "%s\n", summaryLine(summary).c_str());
+    }
+}
+
+void run(const RenderOptions& o, std::FILE* report) {
+    auto plugin = loadPlugin(o);
+    if (!o.preset.empty()) {
+        loadPreset(*plugin, o.preset);
+    }
+    for (const std::string& text : o.settings) {
+        const ParameterSetting setting = parseSetting(*plugin, text);
+        plugin->setParameter(setting.index, setting.value);
+    }
+    if (o.list) {
+        std::fprintf(report, "%s", parameterTable(*plugin).c_str());
+    }
+    if (!o.savePreset.empty()) {
+        savePreset(*plugin, o.savePreset, o.input);
+    }
+    // Listing or saving alone is a complete request; the demo renders only when nothing else
+    // was asked for.
+    if (o.input.empty() && (o.list || !o.savePreset.empty())) {
+        return;
+    }
+    render(*plugin, o, report);
+}
+
+} // namespace
+
+int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* errors) {
+    try {
+        run(options, report);
+        return 0;
+    } catch (const RenderError& e) {
+        std::fprintf(errors, "larkvane-render: %s\n", e.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(errors, "larkvane-render: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(errors, "larkvane-render: %s\n", e.what());
+    }
+    return 1;
+}
+
+} // namespace larkvane::render

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "AtomicOutput.h"
+#include "AudioFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct sf_private_tag;
+
+namespace larkvane::render {
+
+// An audio file opened for reading with libsndfile, mono or stereo, delivered as stereo.
+class SoundReader {
+  public:
+    // Throws RenderError naming the file: missing, unreadable, not audio, or neither mono
+    // nor stereo.
+    explicit SoundReader(std::string path);
+    ~SoundReader();
+    SoundReader(const SoundReader&) = delete;
+    SoundReader& operator=(const SoundReader&) = delete;
+
+    const std::string& path() const { return path_; }
+    int sampleRate() const { return sampleRate_; }
+    int channels() const { return channels_; }
+    int64_t frames() const { return frames_; }
+    AudioFormat format() const { return format_; }
+
+    // Up to `frames` frames, interleaved L, R (a mono file gives each sample to both). Fewer
+    // only at the end; throws RenderError when the file is damaged or shorter than it claims.
+    int64_t readStereo(float* interleaved, int64_t frames);
+    int64_t readStereo(double* interleaved, int64_t frames);
+
+  private:
+    template <typename Sample> int64_t read(Sample* interleaved, int64_t frames);
+
+    std::string path_;
+    sf_private_tag* file_ = nullptr;
+    int sampleRate_ = 0;
+    int channels_ = 0;
+    int64_t frames_ = 0;
+    int64_t delivered_ = 0;
+    AudioFormat format_;
+};
+
+// A stereo audio file written with libsndfile into an AtomicOutput: it appears under its name
+// only after commit().
+class SoundWriter {
+  public:
+    SoundWriter(const std::string& path, AudioFormat format, int sampleRate);
+    ~SoundWriter();
+    SoundWriter(const SoundWriter&) = delete;
+    SoundWriter& operator=(const SoundWriter&) = delete;
+
+    void writeStereo(const float* interleaved, int64_t frames);
+    void writeStereo(const double* interleaved, int64_t frames);
+    void commit();
+
+  private:
+    void check(int64_t written, int64_t frames);
+
+    AtomicOutput output_;
+    sf_private_tag* file_ = nullptr;
+};
+
+} // namespace larkvane::render
