@@ -15,9 +15,13 @@ namespace larkvane {
 #if LARKVANE_TWO_LANES
 namespace {
 
+// The chain and everything beside it must end up in one loop body, where the side work's values
+// live in registers and the processor sees both at once.
+#define LARKVANE_INLINE inline __attribute__((always_inline))
+
 // Each function below is its plain counterpart with the operands in the same order, on both lanes.
 
-inline Pair crossoverSection(Pair u, Pair c, Pair rest, Pair& aEntry, Pair& bEntry) {
+LARKVANE_INLINE Pair crossoverSection(Pair u, Pair c, Pair rest, Pair& aEntry, Pair& bEntry) {
     const Pair a = aEntry;
     const Pair b = (u - a) * c + bEntry * rest;
     bEntry = b;
@@ -27,7 +31,7 @@ inline Pair crossoverSection(Pair u, Pair c, Pair rest, Pair& aEntry, Pair& bEnt
     return y;
 }
 
-inline Pair speakerPole(Pair v, Pair k, Pair rest, Pair& aEntry, Pair& bEntry) {
+LARKVANE_INLINE Pair speakerPole(Pair v, Pair k, Pair rest, Pair& aEntry, Pair& bEntry) {
     const Pair a = aEntry;
     const Pair b = (v - a) * k + rest * bEntry;
     bEntry = b;
@@ -39,7 +43,8 @@ inline Pair speakerPole(Pair v, Pair k, Pair rest, Pair& aEntry, Pair& bEntry) {
 
 // Both branches are worked out and the lanes pick theirs. Dividing each candidate by r before
 // the choice gives the quotient the taken branch would, and keeps the divisions off the chain.
-inline Pair gainComputer(Pair total, Pair& compGain, Pair& compRate, const PairCoefficients& p) {
+LARKVANE_INLINE Pair gainComputer(Pair total, Pair& compGain, Pair& compRate,
+                                  const PairCoefficients& p) {
     const Pair g = compGain;
     const Pair r = compRate;
     const Pair threshold = p.threshold;
@@ -65,7 +70,7 @@ inline Pair gainComputer(Pair total, Pair& compGain, Pair& compRate, const PairC
     return out;
 }
 
-inline Pair saturate(Pair x) {
+LARKVANE_INLINE Pair saturate(Pair x) {
     const Pair c = minWithBound(maxWithBound(x, splat(-kHalfPi)), splat(kHalfPi));
     return pairOf(std::sin(leftOf(c)), std::sin(rightOf(c)));
 }
@@ -86,7 +91,7 @@ class CabinetRun {
 
     bool done() const { return next_ >= end_; }
 
-    void step() {
+    LARKVANE_INLINE void step() {
         const int j = next_++;
         if (j < p_.lowPoles) {
             v_ = speakerPole(v_, p_.lowCoef, p_.lowRest, state_.lowCutA[j], state_.lowCutB[j]);
@@ -97,7 +102,7 @@ class CabinetRun {
         }
     }
 
-    Pair finish() {
+    LARKVANE_INLINE Pair finish() {
         while (!done()) {
             step();
         }
@@ -113,10 +118,67 @@ class CabinetRun {
     int end_;
 };
 
-// All compressor stages of one frame, with a cabinet step after every section while any remain.
-inline Pair runStagesBeside(Pair x, CabinetRun& cabinet, PairState& state,
-                            const PairCoefficients& p) {
-    for (int stage = 0; stage < p.stages; ++stage) {
+// Stage 0's band split of one frame, a section per step. It needs only the frame's input and
+// row 0, never the gain states, so it can run two frames ahead of the rest of the chain.
+class StageZeroRun {
+  public:
+    StageZeroRun(Pair x, PairState& state, const PairCoefficients& p, bool active)
+        : u_(x), state_(state), p_(p), next_(active ? 0 : kSectionsPerStage) {}
+
+    bool done() const { return next_ >= kSectionsPerStage; }
+
+    LARKVANE_INLINE void step() {
+        const int section = next_++;
+        const Pair y = crossoverSection(u_, p_.sectionCoef[section], p_.sectionRest[section],
+                                        state_.stageA[0][section], state_.stageB[0][section]);
+        acc_ = (u_ - y) * p_.bandGain[section] + acc_;
+        u_ = y;
+    }
+
+    Pair total() const { return p_.bandGain[kBandCount - 1] * u_ + acc_; }
+
+  private:
+    Pair u_;
+    Pair acc_ = zeroPair();
+    PairState& state_;
+    const PairCoefficients& p_;
+    int next_;
+};
+
+// The work beside the chain: this frame's cabinet, and stage 0 of the frame after next.
+class SideWork {
+  public:
+    SideWork(CabinetRun& cabinet, StageZeroRun& ahead) : cabinet_(cabinet), ahead_(ahead) {}
+
+    LARKVANE_INLINE void step() {
+        if (!cabinet_.done()) {
+            cabinet_.step();
+        }
+        if (!ahead_.done()) {
+            ahead_.step();
+        }
+    }
+
+    LARKVANE_INLINE void finish() {
+        while (!cabinet_.done() || !ahead_.done()) {
+            step();
+        }
+    }
+
+  private:
+    CabinetRun& cabinet_;
+    StageZeroRun& ahead_;
+};
+
+// The rest of one frame's stages once stage 0's band sum is known: its gain computer, then
+// stages 1 onwards, with a side step after every section. The serial chain of the engine.
+LARKVANE_INLINE Pair finishStages(Pair x, Pair totalZero, SideWork& side, PairState& state,
+                                  const PairCoefficients& p) {
+    if (p.stages == 0) {
+        return x;
+    }
+    x = gainComputer(totalZero, state.compGain, state.compRate, p);
+    for (int stage = 1; stage < p.stages; ++stage) {
         Pair* rowA = state.stageA[stage];
         Pair* rowB = state.stageB[stage];
         Pair acc = zeroPair();
@@ -126,9 +188,7 @@ inline Pair runStagesBeside(Pair x, CabinetRun& cabinet, PairState& state,
                                             rowA[section], rowB[section]);
             acc = (u - y) * p.bandGain[section] + acc;
             u = y;
-            if (!cabinet.done()) {
-                cabinet.step();
-            }
+            side.step();
         }
         const Pair total = p.bandGain[kBandCount - 1] * u + acc;
         x = gainComputer(total, state.compGain, state.compRate, p);
@@ -136,13 +196,16 @@ inline Pair runStagesBeside(Pair x, CabinetRun& cabinet, PairState& state,
     return x;
 }
 
-inline Pair runStages(Pair x, PairState& state, const PairCoefficients& p) {
-    CabinetRun idle = CabinetRun::idle(state, p);
-    return runStagesBeside(x, idle, state, p);
+inline Pair stageZeroTotal(Pair x, PairState& state, const PairCoefficients& p) {
+    StageZeroRun run(x, state, p, p.stages > 0);
+    while (!run.done()) {
+        run.step();
+    }
+    return run.total();
 }
 
 // conditionInput on both lanes, with the random states as they stand before the frame's step.
-inline Pair conditionPair(Pair x, Pair noiseDraws) {
+LARKVANE_INLINE Pair conditionPair(Pair x, Pair noiseDraws) {
     const Pair magnitude = absolute(x);
     const Pair replace = either(less(magnitude, splat(kNearSilence)),
                                 notLessOrEqual(magnitude, splat(kLargestFloat)));
@@ -162,8 +225,10 @@ inline void writeFrame(Pair y, Pair, double* const* outputs, int32_t i) {
     _mm_storeh_pd(&outputs[1][i], y.v);
 }
 
-// Frame n's cabinet runs beside frame n + 1's compressor stages: the stages never wait for the
-// cabinet. The random draw of frame n is also the noise source of frame n + 1's input.
+// Four frames are in flight: the cabinet of frame n - 1, the saturation of frame n, the stages
+// of frame n + 1 from stage 0's gain computer on, and stage 0's band split of frame n + 2. Every
+// memory still sees its frames in order. The library's sin branches on its argument; issued
+// after the stages, a mispredicted branch there discards no work of the chain.
 template <typename Sample>
 void runTwoLanes(EngineState& engine, const BlockCoefficients& k, const Sample* const* inputs,
                  Sample* const* outputs, int32_t frames) {
@@ -173,18 +238,54 @@ void runTwoLanes(EngineState& engine, const BlockCoefficients& k, const Sample* 
     uint32_t rngL = engine.rngL;
     uint32_t rngR = engine.rngR;
 
+    // The draw of frame n is also the noise source of frame n + 1's input.
     const Pair firstNoise = pairOf(static_cast<double>(rngL), static_cast<double>(rngR));
-    Pair compressed = runStages(conditionPair(readFrame(inputs, 0), firstNoise), state, p);
-    for (int32_t n = 0; n < frames; ++n) {
-        const Pair saturated = saturate(compressed);
-        const Pair draws = drawPair(rngL, rngR);
-        CabinetRun cabinet(saturated, state, p);
-        if (n + 1 < frames) {
-            const Pair x = conditionPair(readFrame(inputs, n + 1), draws);
-            compressed = runStagesBeside(x, cabinet, state, p);
-        }
-        writeFrame(cabinet.finish(), draws, outputs, n);
+    const Pair first = conditionPair(readFrame(inputs, 0), firstNoise);
+    const Pair firstTotal = stageZeroTotal(first, state, p);
+    Pair drawPrev = zeroPair();
+    Pair drawThis = drawPair(rngL, rngR);
+    Pair drawNext = zeroPair();
+    Pair xNext = zeroPair();
+    Pair totalNext = zeroPair();
+    if (frames > 1) {
+        xNext = conditionPair(readFrame(inputs, 1), drawThis);
+        drawNext = drawPair(rngL, rngR);
+        totalNext = stageZeroTotal(xNext, state, p);
     }
+    CabinetRun noCabinet = CabinetRun::idle(state, p);
+    StageZeroRun noLookahead(first, state, p, false);
+    SideWork nothingBeside(noCabinet, noLookahead);
+    Pair compressed = finishStages(first, firstTotal, nothingBeside, state, p);
+    Pair saturatedPrev = zeroPair();
+
+    for (int32_t n = 0; n < frames; ++n) {
+        CabinetRun cabinet =
+            n > 0 ? CabinetRun(saturatedPrev, state, p) : CabinetRun::idle(state, p);
+        const bool hasNext = n + 1 < frames;
+        const bool hasAfter = n + 2 < frames;
+        const Pair xAfter =
+            hasAfter ? conditionPair(readFrame(inputs, n + 2), drawNext) : zeroPair();
+        StageZeroRun ahead(xAfter, state, p, hasAfter && p.stages > 0);
+        SideWork side(cabinet, ahead);
+        const Pair compressedThis = compressed;
+        if (hasNext) {
+            compressed = finishStages(xNext, totalNext, side, state, p);
+        }
+        side.finish();
+        saturatedPrev = saturate(compressedThis);
+        if (n > 0) {
+            writeFrame(cabinet.finish(), drawPrev, outputs, n - 1);
+        }
+        xNext = xAfter;
+        totalNext = ahead.total();
+        drawPrev = drawThis;
+        drawThis = drawNext;
+        if (hasAfter) {
+            drawNext = drawPair(rngL, rngR);
+        }
+    }
+    CabinetRun last(saturatedPrev, state, p);
+    writeFrame(last.finish(), drawPrev, outputs, frames - 1);
 
     storePairState(state, engine, p);
     engine.rngL = rngL;
