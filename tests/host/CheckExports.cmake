@@ -1,0 +1,28 @@
+# The module must export exactly VSTPluginMain and main (one function under both names): any
+# other defined dynamic symbol could clash with the host's or another plug-in's.
+# cmake -DMODULE=<file> -DNM=<nm> -P CheckExports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} cannot read ${MODULE}")
+endif()
+string(REGEX MATCHALL "[0-9a-fA-F]+ [A-Za-z] [^\n]+" entries "${listing}")
+set(names)
+set(addresses)
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^([0-9a-fA-F]+) ([A-Za-z]) (.+)$" "\\1;\\2;\\3" fields "${entry}")
+  list(GET fields 0 address)
+  list(GET fields 2 name)
+  list(APPEND names "${name}")
+  list(APPEND addresses "${address}")
+endforeach()
+list(SORT names)
+list(REMOVE_DUPLICATES addresses)
+list(LENGTH addresses distinct)
+if(NOT names STREQUAL "VSTPluginMain;main")
+  message(FATAL_ERROR "exports: '${names}', want exactly 'VSTPluginMain;main'")
+endif()
+if(NOT distinct EQUAL 1)
+  message(FATAL_ERROR "VSTPluginMain and main are ${distinct} functions, want one")
+endif()
+message(STATUS "exports: ${names} at ${addresses}")
