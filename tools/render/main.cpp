@@ -1,17 +1,29 @@
 #include "RenderOptions.h"
 #include "RenderTool.h"
 
+#include "tools/analyze/AnalyzeCommand.h"
+
 #include <CLI/CLI.hpp>
+
+#include <iostream>
 
 int main(int argc, char** argv) {
     CLI::App app;
     larkvane::render::RenderOptions options;
     larkvane::render::describeOptions(app, options);
+    larkvane::analyze::AnalyzeRequest analysis;
+    larkvane::analyze::addAnalyzeOptions(app, analysis);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // Help and version end well; any other parse error is a usage error (status 2).
         return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (!analysis.picturePath.empty()) {
+        analysis.modulePath = options.plugin;
+        analysis.sets = options.settings;
+        analysis.doublePath = options.doublePath;
+        return larkvane::analyze::runAnalyze(analysis, std::cout, std::cerr);
     }
     return larkvane::render::runRenderTool(options);
 }

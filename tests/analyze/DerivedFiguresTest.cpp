@@ -1,0 +1,82 @@
+#include "tools/analyze/DerivedFigures.h"
+#include "tools/analyze/ResponsePlot.h"
+
+#include "plugin/ParameterTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace larkvane::analyze {
+namespace {
+
+ParameterValues defaults() {
+    ParameterValues v;
+    for (int i = 0; i < kParameterCount; ++i) {
+        v[i] = kParameterTable[i].defaultValue;
+    }
+    return v;
+}
+
+// Counts worked out by hand from the set-up formulas: stages = floor(20 compres^3), poles =
+// ceil(32 k + 3) with k = hSpeakr^(rate/44100) and lSpeakr^(rate/44100 + 3).
+TEST(DerivedFigures, MatchHandWorkedCounts) {
+    struct Case {
+        const char* what;
+        int index;
+        float value;
+        float rate;
+        int stages, lowPoles, highPoles;
+        double usedRate;
+    };
+    const Case cases[] = {
+        {"defaults", kCompres, 0.6f, 44100.0f, 4, 4, 29, 44100.0},
+        {"defaults at 88.2 kHz", kCompres, 0.6f, 88200.0f, 4, 4, 24, 88200.0},
+        {"all stages", kCompres, 1.0f, 44100.0f, 20, 4, 29, 44100.0},
+        {"19 stages", kCompres, 0.99f, 44100.0f, 19, 4, 29, 44100.0},
+        {"no stage", kCompres, 0.36f, 44100.0f, 0, 4, 29, 44100.0},
+        {"hSpeakr 0.2", kHSpeakr, 0.2f, 44100.0f, 4, 4, 10, 44100.0},
+        {"hSpeakr 1", kHSpeakr, 1.0f, 44100.0f, 4, 4, 35, 44100.0},
+        {"hSpeakr 0", kHSpeakr, 0.0f, 44100.0f, 4, 4, 3, 44100.0},
+        {"lSpeakr 1", kLSpeakr, 1.0f, 44100.0f, 4, 35, 29, 44100.0},
+        {"lSpeakr 0", kLSpeakr, 0.0f, 44100.0f, 4, 3, 29, 44100.0},
+        // Stored as a host sent it, processed as limited to 0..1.
+        {"compres above range", kCompres, 1.5f, 44100.0f, 20, 4, 29, 44100.0},
+        {"lSpeakr above range", kLSpeakr, 7.0f, 44100.0f, 4, 35, 29, 44100.0},
+        {"compres NaN", kCompres, std::nanf(""), 44100.0f, 0, 4, 29, 44100.0},
+        {"unusable rate", kCompres, 0.6f, -1.0f, 4, 4, 29, 44100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParameterValues v = defaults();
+        v[c.index] = c.value;
+        const DerivedFigures f = deriveFigures(v, c.rate);
+        EXPECT_EQ(f.stages, c.stages);
+        EXPECT_EQ(f.lowCutPoles, c.lowPoles);
+        EXPECT_EQ(f.highCutPoles, c.highPoles);
+        EXPECT_EQ(f.sampleRate, c.usedRate);
+    }
+    EXPECT_EQ(deriveFigures(defaults(), 44100.0f).threshold, 0.7083999768257137);
+}
+
+TEST(CaptionLines, NameEveryParameterAndTheDerivedCounts) {
+    MeasuredSetting s;
+    s.label = "hspeakr=0.2";
+    s.values = defaults();
+    s.values[kHSpeakr] = 0.2f;
+    for (int i = 0; i < kParameterCount; ++i) {
+        s.names.push_back(kParameterTable[i].name);
+        s.displays.push_back(i == kHSpeakr ? "0.200000" : "x");
+    }
+    s.figures = deriveFigures(s.values, 44100.0f);
+    const std::vector<std::string> lines = captionLines(s);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "hspeakr=0.2:  4 compressor stages, threshold -3.0 dB;  low cut 4 poles, "
+                        "high cut 10 poles;  at 44100 Hz");
+    EXPECT_EQ(lines[2], "Sub x     HSpeakr 0.200000     LSpeakr x     Speed x     Output x");
+    s.label.clear();
+    EXPECT_EQ(captionLines(s)[0].rfind("default setting:", 0), 0u);
+}
+
+} // namespace
+} // namespace larkvane::analyze

@@ -1,0 +1,150 @@
+#include "AnalyzeCommand.h"
+
+#include "Measurement.h"
+#include "ResponsePlot.h"
+#include "ResultFiles.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <ostream>
+#include <unistd.h>
+
+namespace larkvane::analyze {
+
+namespace {
+constexpr float kLowestRate = 8000.0f;
+constexpr float kHighestRate = 768000.0f;
+constexpr const char* kTool = "larkvane-render: ";
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) {
+        text += (text.empty() ? "" : ",") + item;
+    }
+    return text;
+}
+
+std::string besideThisProgram(const std::string& fileName) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return fileName;
+    }
+    std::string path(self, static_cast<std::size_t>(length));
+    const auto slash = path.find_last_of('/');
+    return path.substr(0, slash + 1) + fileName;
+}
+
+struct Plan {
+    std::vector<std::string> labels;
+    std::vector<std::vector<Assignment>> assignments;
+};
+
+bool makePlan(const AnalyzeRequest& request, Plan& plan, std::string& error) {
+    std::vector<Assignment> base;
+    for (const std::string& text : request.sets) {
+        Assignment a;
+        if (!parseAssignment(text, a, error)) {
+            error = "--set " + error;
+            return false;
+        }
+        base.push_back(a);
+    }
+    if (request.compares.empty()) {
+        plan.labels.push_back(joined(request.sets));
+        plan.assignments.push_back(base);
+        return true;
+    }
+    for (const std::string& group : request.compares) {
+        std::vector<Assignment> extra;
+        if (!parseAssignmentList(group, extra, error)) {
+            error = "--compare: " + error;
+            return false;
+        }
+        std::vector<Assignment> all = base;
+        all.insert(all.end(), extra.begin(), extra.end());
+        std::vector<std::string> label = request.sets;
+        if (!group.empty()) {
+            label.push_back(group);
+        }
+        plan.labels.push_back(joined(label));
+        plan.assignments.push_back(all);
+    }
+    return true;
+}
+} // namespace
+
+void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
+    CLI::Option* analyze =
+        app.add_option(
+               "--analyze", request.picturePath,
+               "Measure the plug-in instead of rendering: draw its frequency response "
+               "(-40 dBFS sines, 20 Hz to 20 kHz) and its 1 kHz level transfer and "
+               "distortion (-60 to +12 dBFS) into FILE (.png, .svg or .pdf), and write the "
+               "numbers beside it as FILE.csv and FILE.settings.csv. --set and --rate apply.")
+            ->type_name("FILE");
+    app.add_option("--compare", request.compares,
+                   "With --analyze: one more setting to draw over the others, as comma-separated "
+                   "NAME=VALUE pairs on top of the --set values, e.g. --compare "
+                   "\"compres=0.2,output=0.5\" --compare hspeakr=0.2; \"\" is the defaults. "
+                   "Repeat for each curve.")
+        ->type_name("SETTING")
+        ->allow_extra_args(false);
+    app.add_option("--rate", request.sampleRate,
+                   "With --analyze: the sample rate to measure at, in Hz (default 44100)")
+        ->type_name("HZ");
+    for (const char* renderOnly : {"INPUT", "--output", "--preset", "--save-preset", "--tail",
+                                   "--format", "--bits", "--block", "--list"}) {
+        if (CLI::Option* other = app.get_option_no_throw(renderOnly)) {
+            analyze->excludes(other);
+        }
+    }
+}
+
+int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& err) {
+    if (!(request.sampleRate >= kLowestRate && request.sampleRate <= kHighestRate)) {
+        err << kTool << "--rate: --analyze measures at 8000 to 768000 Hz\n";
+        return 1;
+    }
+    if (!knownPictureName(request.picturePath)) {
+        err << kTool << "--analyze '" << request.picturePath
+            << "': the picture's name must end in .png, .svg or .pdf\n";
+        return 1;
+    }
+    std::string error;
+    Plan plan;
+    if (!makePlan(request, plan, error)) {
+        err << kTool << error << '\n';
+        return 1;
+    }
+    std::string modulePath =
+        request.modulePath.empty() ? besideThisProgram("larkvane.so") : request.modulePath;
+    // A bare name is the file in this folder, not a search of the library path.
+    if (modulePath.find('/') == std::string::npos) {
+        modulePath = "./" + modulePath;
+    }
+    MeasureOptions options;
+    options.sampleRate = request.sampleRate;
+    options.doublePath = request.doublePath;
+    std::vector<MeasuredSetting> settings(plan.labels.size());
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        settings[i].label = plan.labels[i];
+        if (!measureSetting(modulePath, plan.assignments[i], options, settings[i], error)) {
+            err << kTool << error << '\n';
+            return 1;
+        }
+    }
+    const std::string csv = measurementsPath(request.picturePath);
+    const std::string settingsCsv = settingsPath(request.picturePath);
+    if (!drawPicture(request.picturePath, settings, options, error) ||
+        !writeMeasurements(csv, settings, options, error) ||
+        !writeSettings(settingsCsv, settings, error)) {
+        err << kTool << error << '\n';
+        return 1;
+    }
+    out << "wrote " << request.picturePath << ", " << csv << " and " << settingsCsv << '\n';
+    return 0;
+}
+
+} // namespace larkvane::analyze

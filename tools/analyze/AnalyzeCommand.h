@@ -1,0 +1,31 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace larkvane::analyze {
+
+struct AnalyzeRequest {
+    std::string picturePath; // empty: no analysis asked for
+    std::string modulePath;  // empty: larkvane.so beside this program
+    float sampleRate = 44100.0f;
+    bool doublePath = false;
+    std::vector<std::string> sets;     // NAME=VALUE, applied to every setting first
+    std::vector<std::string> compares; // one curve each: "NAME=VALUE,NAME=VALUE", "" = defaults
+};
+
+// Adds --analyze FILE, --compare SETTING and --rate HZ to a command line whose own --set values
+// the caller copies into the request. Options that only make sense for rendering audio, where
+// `app` has them, are refused together with --analyze.
+void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request);
+
+// Measures, draws the picture and writes the numbers beside it. Returns the exit status: 0, or 1
+// after a message on `err`.
+int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& err);
+
+} // namespace larkvane::analyze

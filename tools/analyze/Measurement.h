@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DerivedFigures.h"
+#include "Setting.h"
+
+#include <string>
+#include <vector>
+
+namespace larkvane::analyze {
+
+struct ResponsePoint {
+    double frequency; // Hz, as played
+    double gainDb;    // fundamental out relative to the tone in
+};
+
+struct TransferPoint {
+    double inputDbfs;       // peak level of the 1 kHz tone, 0 dBFS = a full-scale sine
+    double outputDbfs;      // peak level of the fundamental at the output
+    double thdPercent;      // harmonics 2..20 relative to the fundamental
+    double residualRmsDbfs; // everything but the fundamental, RMS against full scale
+};
+
+struct MeasureOptions {
+    float sampleRate = 44100.0f;
+    bool doublePath = false; // 64-bit processing instead of the 32-bit (dithered) one
+    double responseLevelDbfs = -40.0;
+    int stepsPerOctave = 12;
+};
+
+// One setting as measured: what the plug-in reports about it, and its two curves.
+struct MeasuredSetting {
+    std::string label;
+    std::vector<std::string> names;
+    std::vector<std::string> displays;
+    ParameterValues values{};
+    DerivedFigures figures{};
+    std::vector<ResponsePoint> response;
+    std::vector<TransferPoint> transfer;
+};
+
+// Loads a fresh instance for each curve, applies `assignments` in order and measures through the
+// module's exported entry. False with a message when the module or a name is wrong.
+bool measureSetting(const std::string& modulePath, const std::vector<Assignment>& assignments,
+                    const MeasureOptions& options, MeasuredSetting& result, std::string& error);
+
+} // namespace larkvane::analyze

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Measurement.h"
+
+#include <string>
+#include <vector>
+
+namespace larkvane::analyze {
+
+struct PictureSize {
+    int width;
+    int height;
+};
+
+// The caption grows by one block per setting; everything above it keeps its size.
+PictureSize pictureSize(std::size_t settingCount);
+
+// The caption of one setting: its parameters as the plug-in displays them, then what they make
+// the engine run.
+std::vector<std::string> captionLines(const MeasuredSetting& setting);
+
+bool knownPictureName(const std::string& path);
+
+// PNG, or SVG or PDF when the name ends so; false with a message for any other name.
+bool drawPicture(const std::string& path, const std::vector<MeasuredSetting>& settings,
+                 const MeasureOptions& options, std::string& error);
+
+} // namespace larkvane::analyze

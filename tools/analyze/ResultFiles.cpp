@@ -1,0 +1,106 @@
+#include "ResultFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+namespace larkvane::analyze {
+
+namespace {
+std::string stem(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return path;
+    }
+    return path.substr(0, dot);
+}
+
+std::string quoted(const std::string& field) {
+    if (field.find_first_of(",\"\n") == std::string::npos) {
+        return field;
+    }
+    std::string out = "\"";
+    for (char c : field) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+std::string number(double value) {
+    std::ostringstream text;
+    text << std::setprecision(10) << value;
+    return text.str();
+}
+
+bool writeFile(const std::string& path, const std::string& content, std::string& error) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) {
+        file << content;
+        file.flush();
+    }
+    if (!file) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string measurementsPath(const std::string& picturePath) {
+    return stem(picturePath) + ".csv";
+}
+
+std::string settingsPath(const std::string& picturePath) {
+    return stem(picturePath) + ".settings.csv";
+}
+
+bool writeMeasurements(const std::string& path, const std::vector<MeasuredSetting>& settings,
+                       const MeasureOptions& options, std::string& error) {
+    std::ostringstream csv;
+    csv << "setting,curve,frequency_hz,input_dbfs,output_dbfs,gain_db,thd_percent,"
+           "residual_rms_dbfs\n";
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        const std::string id = std::to_string(s + 1);
+        for (const ResponsePoint& p : settings[s].response) {
+            const double out = p.gainDb + options.responseLevelDbfs;
+            csv << id << ",response," << number(p.frequency) << ','
+                << number(options.responseLevelDbfs) << ',' << number(out) << ','
+                << number(p.gainDb) << ",,\n";
+        }
+        for (const TransferPoint& p : settings[s].transfer) {
+            csv << id << ",transfer,1000," << number(p.inputDbfs) << ',' << number(p.outputDbfs)
+                << ',' << number(p.outputDbfs - p.inputDbfs) << ',' << number(p.thdPercent) << ','
+                << number(p.residualRmsDbfs) << '\n';
+        }
+    }
+    return writeFile(path, csv.str(), error);
+}
+
+bool writeSettings(const std::string& path, const std::vector<MeasuredSetting>& settings,
+                   std::string& error) {
+    std::ostringstream csv;
+    csv << "setting,label,name,value,display\n";
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        const MeasuredSetting& m = settings[s];
+        const std::string prefix = std::to_string(s + 1) + ',' + quoted(m.label) + ',';
+        for (std::size_t i = 0; i < m.names.size(); ++i) {
+            csv << prefix << quoted(m.names[i]) << ',' << std::setprecision(9) << m.values[i] << ','
+                << quoted(m.displays[i]) << '\n';
+        }
+        const DerivedFigures& f = m.figures;
+        csv << prefix << "sample_rate," << number(f.sampleRate) << ",\n";
+        csv << prefix << "stages," << f.stages << ",\n";
+        csv << prefix << "threshold," << number(f.threshold) << ",\n";
+        csv << prefix << "low_cut_poles," << f.lowCutPoles << ",\n";
+        csv << prefix << "high_cut_poles," << f.highCutPoles << ",\n";
+    }
+    return writeFile(path, csv.str(), error);
+}
+
+} // namespace larkvane::analyze

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Measurement.h"
+
+#include <string>
+#include <vector>
+
+namespace larkvane::analyze {
+
+// The numbers beside a picture "x.png": "x.csv" holds both curves of every setting, and
+// "x.settings.csv" every parameter's value and display text and the derived figures.
+std::string measurementsPath(const std::string& picturePath);
+std::string settingsPath(const std::string& picturePath);
+
+bool writeMeasurements(const std::string& path, const std::vector<MeasuredSetting>& settings,
+                       const MeasureOptions& options, std::string& error);
+bool writeSettings(const std::string& path, const std::vector<MeasuredSetting>& settings,
+                   std::string& error);
+
+} // namespace larkvane::analyze
