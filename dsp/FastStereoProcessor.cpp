@@ -2,8 +2,7 @@
 
 #include "StereoProcessor.h"
 
-#if defined(__x86_64__) || defined(_M_X64)
-#define LARKVANE_TWO_LANES 1
+#if LARKVANE_TWO_LANES
 #include "PairDither.h"
 #include "PairState.h"
 

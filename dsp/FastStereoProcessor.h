@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+// The two-lane path needs SSE2, which every x86-64 processor has. LARKVANE_PLAIN_ONLY builds the
+// portable path there too, to test it.
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(LARKVANE_PLAIN_ONLY)
+#define LARKVANE_TWO_LANES 1
+#endif
+
 namespace larkvane {
 
 // The frames of one block with the same bits as processFramesPlain, both channels at once and

@@ -1,4 +1,5 @@
 #include "dsp/BlockCoefficients.h"
+#include "dsp/Engine.h"
 #include "dsp/EngineState.h"
 #include "dsp/FastStereoProcessor.h"
 #include "dsp/StereoProcessor.h"
@@ -11,6 +12,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 namespace larkvane {
 namespace {
@@ -265,6 +270,39 @@ TEST(FastPathFrames, InPlaceAndCrosswiseBuffersGiveThePlainResult) {
         EXPECT_TRUE(sameSamples(crosswise ? p : q, reference.outR)) << crosswise;
         EXPECT_TRUE(sameBits(plain, fast)) << crosswise;
     }
+}
+
+// The engine takes the fast path under its own floating-point mode, whatever the host left on:
+// here flush-to-zero and denormals-are-zero. At 384 kHz an LSpeakr of 3.3e-27 makes the low-cut
+// coefficient a subnormal double, so the low-cut memories show at once if that mode leaked in.
+TEST(FastPathFrames, EngineGivesThePlainBitsUnderAHostsMode) {
+    const ParameterValues setting = {0.6f, 0.8f, 0.7f,     0.5f, 0.7f,
+                                     0.4f, 0.8f, 3.3e-27f, 0.8f, 0.8f};
+    const float rate = 384000.0f;
+    ASSERT_LT(makeBlockCoefficients(setting, rate).lowCoef, 2.2250738585072014e-308);
+    ASSERT_GT(makeBlockCoefficients(setting, rate).lowCoef, 0.0);
+    std::mt19937_64 random(5);
+    const StereoBlock block = makeBlock(Signal::Sines, 200, random);
+    EngineState plain;
+    initEngineState(plain);
+    EngineState engine = plain;
+    Buffers<double> a(block);
+    Buffers<double> b(block);
+    a.bind();
+    b.bind();
+    processFramesPlain(plain, makeBlockCoefficients(setting, rate), a.in, a.out, 200);
+#if defined(__x86_64__) || defined(_M_X64)
+    const unsigned int hostMode = _mm_getcsr();
+    _mm_setcsr(hostMode | 0x8040); // FTZ and DAZ
+#endif
+    processBlock(engine, setting, rate, b.in, b.out, 200);
+#if defined(__x86_64__) || defined(_M_X64)
+    EXPECT_EQ(_mm_getcsr() & 0x8040, 0x8040u) << "the host's mode comes back";
+    _mm_setcsr(hostMode);
+#endif
+    EXPECT_TRUE(sameSamples(a.outL, b.outL));
+    EXPECT_TRUE(sameSamples(a.outR, b.outR));
+    EXPECT_TRUE(sameBits(plain, engine));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "dsp/FastStereoProcessor.h"
 
-#if defined(__x86_64__) || defined(_M_X64)
+#include <gtest/gtest.h>
+
+#if LARKVANE_TWO_LANES
 #include "dsp/Dither.h"
 #include "dsp/PairDither.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -93,7 +93,7 @@ TEST(PairDither, PowerIsPowOfTheFrexpExponent) {
 namespace larkvane {
 namespace {
 TEST(TwoLanePath, IsThereOnX86_64) {
-#if defined(__x86_64__) || defined(_M_X64)
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(LARKVANE_PLAIN_ONLY)
     EXPECT_TRUE(hasTwoLanePath());
 #else
     EXPECT_FALSE(hasTwoLanePath());
