@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace larkvane {
@@ -387,6 +389,66 @@ TEST(CompressorStages, RatesFrom24806HzUpMatchTheUnlimitedFormula) {
         expectSameChannel(engine.right, ref.right);
         EXPECT_EQ(engine.rngL, ref.rngL);
         EXPECT_EQ(engine.rngR, ref.rngR);
+    }
+}
+
+// Random settings within 0..1 and its corners, rates from 24806.25 Hz up, random block sizes and
+// both paths: the engine and the plain transcription agree on every bit.
+TEST(CompressorStages, RandomSettingsMatchThePlainTranscription) {
+    std::mt19937 gen(2024);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float rates[] = {24806.25f, 32000.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f};
+    const test::StereoBuffer<float> in = test::testSignal(1500, 99, 2.0f);
+    const test::StereoBuffer<double> wide = test::widened(in);
+    for (int round = 0; round < 40; ++round) {
+        ParameterValues p;
+        for (float& v : p) {
+            const float pick = unit(gen);
+            v = pick < 0.1f ? 0.0f : pick > 0.9f ? 1.0f : unit(gen);
+        }
+        const float rate = rates[round % std::size(rates)];
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << rate << " Hz");
+        const BlockCoefficients engineK = makeBlockCoefficients(p, rate);
+        const reference::Coefficients k = reference::setUp(p, rate);
+        ASSERT_EQ(engineK.stageCount, k.stageCount);
+        ASSERT_EQ(test::bitsOf(engineK.threshold), test::bitsOf(k.threshold));
+        ASSERT_EQ(test::bitsOf(engineK.stageCoef), test::bitsOf(k.stageCoef));
+        ASSERT_EQ(test::bitsOf(engineK.speedScale), test::bitsOf(k.speedScale));
+        ASSERT_EQ(test::bitsOf(engineK.lowPoles), test::bitsOf(k.lowPoles));
+        ASSERT_EQ(test::bitsOf(engineK.highPoles), test::bitsOf(k.highPoles));
+        ASSERT_EQ(std::memcmp(engineK.bandGain, k.band, sizeof k.band), 0);
+
+        EngineState engine = test::freshEngine(4294934529u + round, 4294967295u - round);
+        reference::Stereo ref{{}, {}, engine.rngL, engine.rngR};
+        std::size_t begin = 0;
+        bool useFloat = round % 2 == 0;
+        test::StereoBuffer<float> outF(in.frames());
+        test::StereoBuffer<double> outD(in.frames());
+        while (begin < in.frames()) {
+            const std::size_t end = std::min(in.frames(), begin + 1 + gen() % 400);
+            if (useFloat) {
+                test::processRange(engine, p, rate, in, outF, begin, end);
+            } else {
+                test::processRange(engine, p, rate, wide, outD, begin, end);
+            }
+            for (std::size_t i = begin; i < end; ++i) {
+                if (useFloat) {
+                    float l, r;
+                    ref.frame(in.left[i], in.right[i], l, r, k);
+                    ASSERT_EQ(test::bitsOf(l), test::bitsOf(outF.left[i])) << i;
+                    ASSERT_EQ(test::bitsOf(r), test::bitsOf(outF.right[i])) << i;
+                } else {
+                    double l, r;
+                    ref.frame(wide.left[i], wide.right[i], l, r, k);
+                    ASSERT_EQ(test::bitsOf(l), test::bitsOf(outD.left[i])) << i;
+                    ASSERT_EQ(test::bitsOf(r), test::bitsOf(outD.right[i])) << i;
+                }
+            }
+            begin = end;
+            useFloat = !useFloat;
+        }
+        expectSameChannel(engine.left, ref.left);
+        expectSameChannel(engine.right, ref.right);
     }
 }
 
