@@ -52,7 +52,8 @@ TEST(AnalyzeErrors, RefuseWithAMessage) {
          "/nonexistent/larkvane.so"},
         {plugin() + "--analyze /nonexistent/dir/out.png --rate 8000", "/nonexistent/dir/out.png"},
         // Rendering options make no sense with a measurement.
-        {plugin() + picture("bad.png") + "--tail 2", "excludes"},
+        {plugin() + picture("bad.png") + "--tail 2", "leave out --tail"},
+        {plugin() + picture("bad.png") + "in.wav", "leave out INPUT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

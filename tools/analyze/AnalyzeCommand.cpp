@@ -76,14 +76,12 @@ bool makePlan(const AnalyzeRequest& request, Plan& plan, std::string& error) {
 } // namespace
 
 void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
-    CLI::Option* analyze =
-        app.add_option(
-               "--analyze", request.picturePath,
-               "Measure the plug-in instead of rendering: draw its frequency response "
-               "(-40 dBFS sines, 20 Hz to 20 kHz) and its 1 kHz level transfer and "
-               "distortion (-60 to +12 dBFS) into FILE (.png, .svg or .pdf), and write the "
-               "numbers beside it as FILE.csv and FILE.settings.csv. --set and --rate apply.")
-            ->type_name("FILE");
+    app.add_option("--analyze", request.picturePath,
+                   "Measure the plug-in instead of rendering: draw its frequency response "
+                   "(-40 dBFS sines, 20 Hz to 20 kHz) and its 1 kHz level transfer and "
+                   "distortion (-60 to +12 dBFS) into FILE (.png, .svg or .pdf), and write the "
+                   "numbers beside it as FILE.csv and FILE.settings.csv. --set and --rate apply.")
+        ->type_name("FILE");
     app.add_option("--compare", request.compares,
                    "With --analyze: one more setting to draw over the others, as comma-separated "
                    "NAME=VALUE pairs on top of the --set values, e.g. --compare "
@@ -96,8 +94,8 @@ void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
         ->type_name("HZ");
     for (const char* renderOnly : {"INPUT", "--output", "--preset", "--save-preset", "--tail",
                                    "--format", "--bits", "--block", "--list"}) {
-        if (CLI::Option* other = app.get_option_no_throw(renderOnly)) {
-            analyze->excludes(other);
+        if (const CLI::Option* other = app.get_option_no_throw(renderOnly)) {
+            request.refused.push_back(other);
         }
     }
 }
@@ -106,6 +104,13 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& e
     if (!(request.sampleRate >= kLowestRate && request.sampleRate <= kHighestRate)) {
         err << kTool << "--rate: --analyze measures at 8000 to 768000 Hz\n";
         return 1;
+    }
+    for (const CLI::Option* option : request.refused) {
+        if (option->count() > 0) {
+            err << kTool << "--analyze measures the plug-in and renders nothing; leave out "
+                << option->get_name() << '\n';
+            return 1;
+        }
     }
     if (!knownPictureName(request.picturePath)) {
         err << kTool << "--analyze '" << request.picturePath

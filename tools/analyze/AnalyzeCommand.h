@@ -6,7 +6,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+} // namespace CLI
 
 namespace larkvane::analyze {
 
@@ -17,11 +18,12 @@ struct AnalyzeRequest {
     bool doublePath = false;
     std::vector<std::string> sets;     // NAME=VALUE, applied to every setting first
     std::vector<std::string> compares; // one curve each: "NAME=VALUE,NAME=VALUE", "" = defaults
+    std::vector<const CLI::Option*> refused; // the caller's options that a measurement refuses
 };
 
 // Adds --analyze FILE, --compare SETTING and --rate HZ to a command line whose own --set values
 // the caller copies into the request. Options that only make sense for rendering audio, where
-// `app` has them, are refused together with --analyze.
+// `app` has them, are refused together with --analyze (runAnalyze says so).
 void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request);
 
 // Measures, draws the picture and writes the numbers beside it. Returns the exit status: 0, or 1
