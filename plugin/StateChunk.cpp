@@ -1,5 +1,7 @@
 #include "StateChunk.h"
 
+#include "dsp/FloatingPointMode.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +30,9 @@ void encodeChunk(const ParameterValues& values, uint8_t (&chunk)[kChunkSize]) {
 }
 
 ParameterValues decodeChunk(const uint8_t* chunk) {
+    // The host may restore on a thread that treats subnormals as zero; the clamp must still see
+    // a negative subnormal as below zero.
+    const StandardFloatingPointMode mode;
     ParameterValues values;
     for (int i = 0; i < kParameterCount; ++i) {
         uint32_t bits = 0;

@@ -394,7 +394,7 @@ TEST(CompressorStages, RatesFrom24806HzUpMatchTheUnlimitedFormula) {
 
 // Random settings within 0..1 and its corners, rates from 24806.25 Hz up, random block sizes and
 // both paths: the engine and the plain transcription agree on every bit.
-TEST(CompressorStages, RandomSettingsMatchThePlainTranscription) {
+void expectRandomSettingsMatch(test::Path path) {
     std::mt19937 gen(2024);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const float rates[] = {24806.25f, 32000.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f};
@@ -427,9 +427,9 @@ TEST(CompressorStages, RandomSettingsMatchThePlainTranscription) {
         while (begin < in.frames()) {
             const std::size_t end = std::min(in.frames(), begin + 1 + gen() % 400);
             if (useFloat) {
-                test::processRange(engine, p, rate, in, outF, begin, end);
+                test::processRange(engine, p, rate, in, outF, begin, end, path);
             } else {
-                test::processRange(engine, p, rate, wide, outD, begin, end);
+                test::processRange(engine, p, rate, wide, outD, begin, end, path);
             }
             for (std::size_t i = begin; i < end; ++i) {
                 if (useFloat) {
@@ -450,6 +450,11 @@ TEST(CompressorStages, RandomSettingsMatchThePlainTranscription) {
         expectSameChannel(engine.left, ref.left);
         expectSameChannel(engine.right, ref.right);
     }
+}
+
+TEST(CompressorStages, RandomSettingsMatchThePlainTranscription) {
+    expectRandomSettingsMatch(test::Path::engine);
+    expectRandomSettingsMatch(test::Path::plain);
 }
 
 } // namespace

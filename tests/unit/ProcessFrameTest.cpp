@@ -172,7 +172,8 @@ TEST(ProcessFrame, InPlaceAndCrosswiseBuffersGiveTheSameOutput) {
 }
 
 // Every memory carries over between calls: any split of a block gives the same bits.
-template <typename Sample> void expectBlockSplitInvariance(const ParameterValues& p, float rate) {
+template <typename Sample>
+void expectBlockSplitInvariance(const ParameterValues& p, float rate, test::Path path) {
     const StereoBuffer<float> source = test::testSignal(3000, 5);
     StereoBuffer<Sample> in(source.frames());
     for (std::size_t i = 0; i < source.frames(); ++i) {
@@ -181,7 +182,7 @@ template <typename Sample> void expectBlockSplitInvariance(const ParameterValues
     }
     const EngineState start = freshEngine();
     EngineState whole = start;
-    const auto reference = processAll(whole, p, rate, in);
+    const auto reference = processAll(whole, p, rate, in, path);
 
     const std::vector<std::vector<std::size_t>> splits = {
         {1}, {1500}, {2999}, {1, 2, 3, 64, 65, 1000, 1001, 2048}, {7, 0, 0, 512}};
@@ -191,10 +192,10 @@ template <typename Sample> void expectBlockSplitInvariance(const ParameterValues
         std::size_t begin = 0;
         for (const std::size_t cut : cuts) {
             const std::size_t end = std::max(begin, cut);
-            test::processRange(state, p, rate, in, out, begin, end);
+            test::processRange(state, p, rate, in, out, begin, end, path);
             begin = end;
         }
-        test::processRange(state, p, rate, in, out, begin, in.frames());
+        test::processRange(state, p, rate, in, out, begin, in.frames(), path);
         EXPECT_EQ(out.left, reference.left);
         EXPECT_EQ(out.right, reference.right);
         EXPECT_TRUE(sameBytes(state, whole));
@@ -206,10 +207,12 @@ TEST(ProcessFrame, SplittingABlockChangesNoBit) {
     heavy[kCompres] = 1.0f;
     heavy[kLSpeakr] = 0.9f;
     heavy[kHSpeakr] = 0.3f;
-    expectBlockSplitInvariance<float>(defaultParameters(), 44100.0f);
-    expectBlockSplitInvariance<double>(defaultParameters(), 44100.0f);
-    expectBlockSplitInvariance<float>(heavy, 48000.0f);
-    expectBlockSplitInvariance<double>(heavy, 22050.0f);
+    for (const test::Path path : {test::Path::engine, test::Path::plain}) {
+        expectBlockSplitInvariance<float>(defaultParameters(), 44100.0f, path);
+        expectBlockSplitInvariance<double>(defaultParameters(), 44100.0f, path);
+        expectBlockSplitInvariance<float>(heavy, 48000.0f, path);
+        expectBlockSplitInvariance<double>(heavy, 22050.0f, path);
+    }
 }
 
 // Both paths run the same chain on the same memories and step the random states alike: switching

@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace larkvane {
 namespace {
 
@@ -167,6 +171,23 @@ TEST(StateChunk, ShortOrNullChunkChangesNothing) {
     EXPECT_EQ(fx->setChunk(zeros.data(), kChunkSize, false), 0);
     EXPECT_EQ(bitsOf(fx->getParameter(kHigh)), 0u);
 }
+
+#if defined(__x86_64__)
+// Hosts may restore state on a thread that treats subnormals as zero: the clamp still goes by
+// the value that was sent.
+TEST(StateChunk, RestoreClampDoesNotDependOnTheThreadsFloatingPointMode) {
+    const unsigned int saved = _mm_getcsr();
+    for (const RestoreCase& c : kRestoreCases) {
+        auto fx = test::makeInstance();
+        std::vector<uint8_t> chunk(kFreshChunk, kFreshChunk + kChunkSize);
+        putLittleEndian(chunk, kLow, c.sent);
+        _mm_setcsr(saved | 0x8040u); // flush-to-zero and denormals-are-zero
+        fx->setChunk(chunk.data(), kChunkSize, false);
+        _mm_setcsr(saved);
+        EXPECT_EQ(bitsOf(fx->getParameter(kLow)), c.storedBits) << c.sent;
+    }
+}
+#endif
 
 } // namespace
 } // namespace larkvane

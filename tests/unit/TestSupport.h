@@ -5,6 +5,8 @@
 #include "dsp/BlockCoefficients.h"
 #include "dsp/Engine.h"
 #include "dsp/EngineState.h"
+#include "dsp/FloatingPointMode.h"
+#include "dsp/StereoProcessor.h"
 #include "plugin/Larkvane.h"
 #include "plugin/ParameterTable.h"
 
@@ -119,21 +121,33 @@ inline StereoBuffer<double> widened(const StereoBuffer<float>& in) {
     return out;
 }
 
-// Runs frames [begin, end) of the input through the engine into the same range of the output.
+// The engine's own entry, or the plain frame loop that is its reference.
+enum class Path { engine, plain };
+
+// Runs frames [begin, end) of the input into the same range of the output.
 template <typename Sample>
 void processRange(EngineState& state, const ParameterValues& p, float rate,
                   const StereoBuffer<Sample>& in, StereoBuffer<Sample>& out, std::size_t begin,
-                  std::size_t end) {
+                  std::size_t end, Path path = Path::engine) {
     const Sample* inputs[2] = {in.left.data() + begin, in.right.data() + begin};
     Sample* outputs[2] = {out.left.data() + begin, out.right.data() + begin};
-    processBlock(state, p, rate, inputs, outputs, static_cast<int32_t>(end - begin));
+    const auto frames = static_cast<int32_t>(end - begin);
+    if (path == Path::engine) {
+        processBlock(state, p, rate, inputs, outputs, frames);
+        return;
+    }
+    const StandardFloatingPointMode mode;
+    const BlockCoefficients k = makeBlockCoefficients(p, rate);
+    if (frames > 0) {
+        processFramesPlain(state, k, inputs, outputs, frames);
+    }
 }
 
 template <typename Sample>
 StereoBuffer<Sample> processAll(EngineState& state, const ParameterValues& p, float rate,
-                                const StereoBuffer<Sample>& in) {
+                                const StereoBuffer<Sample>& in, Path path = Path::engine) {
     StereoBuffer<Sample> out(in.frames());
-    processRange(state, p, rate, in, out, 0, in.frames());
+    processRange(state, p, rate, in, out, 0, in.frames(), path);
     return out;
 }
 
