@@ -102,6 +102,47 @@ TEST(Parameters, InvalidIndexesReadZeroChangeNothingAndWriteNoText) {
     }
 }
 
+// The engine limits what it uses to 0..1, but what the host stored is what it reads back, sees
+// displayed and gets in the chunk, also after processing.
+TEST(Parameters, ProcessingLeavesStoredValuesAsTheyAre) {
+    auto fx = test::makeInstance();
+    fx->setParameter(kCompres, 5.0f);
+    fx->setParameter(kSpeed, -2.0f);
+    fx->setParameter(kOutput, std::nanf(""));
+    float left[16] = {}, right[16] = {};
+    float* io[2] = {left, right};
+    fx->processReplacing(io, io, 16);
+    EXPECT_EQ(bitsOf(fx->getParameter(kCompres)), bitsOf(5.0f));
+    EXPECT_EQ(bitsOf(fx->getParameter(kSpeed)), bitsOf(-2.0f));
+    EXPECT_TRUE(std::isnan(fx->getParameter(kOutput)));
+    TextBuffer display;
+    fx->getParameterDisplay(kCompres, display.bytes);
+    EXPECT_STREQ(display.bytes, "5.000000");
+    void* data = nullptr;
+    fx->getChunk(&data, false);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const uint32_t stored =
+        bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    EXPECT_EQ(stored, bitsOf(5.0f));
+    for (const float sample : left) {
+        EXPECT_TRUE(std::isfinite(sample));
+    }
+}
+
+// Whatever a host stored, the display text stays within the host's 8 characters.
+TEST(Parameters, DisplayOfAnyStoredValueFitsTheHostBuffer) {
+    auto fx = test::makeInstance();
+    const float values[] = {std::nanf(""), INFINITY,   -INFINITY,  3.4e38f, -3.4e38f, 1e7f,
+                            -1e6f,         -999999.0f, 9999999.0f, -1e-45f, 1e-45f};
+    for (const float value : values) {
+        fx->setParameter(kHigh, value);
+        TextBuffer display;
+        fx->getParameterDisplay(kHigh, display.bytes);
+        EXPECT_LE(std::strlen(display.bytes), vst::kMaxParamStrLen) << value;
+        EXPECT_TRUE(display.guardIntact(vst::kMaxParamStrLen + 1)) << value;
+    }
+}
+
 TEST(ProgramName, StartsAsDefaultAndKeepsAtMost24Characters) {
     auto fx = test::makeInstance();
     char text[40];
