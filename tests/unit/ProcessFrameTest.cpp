@@ -289,6 +289,27 @@ TEST(ProcessFrame, LeftChannelIgnoresTheRight) {
     EXPECT_TRUE(sameBytes(c.right, d.right));
 }
 
+// Odd but finite rates a host might send still give finite, bounded output and memories.
+TEST(ProcessFrame, ExtremeSampleRatesStayFinite) {
+    const StereoBuffer<double> in = test::widened(test::testSignal(4000, 23, 3.0f));
+    for (const float rate : {1e-30f, 1e-3f, 1.0f, 100.0f, 1e6f, 1e9f, 3e38f}) {
+        for (const float compres : {0.6f, 1.0f}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, compres " << compres);
+            EngineState state = freshEngine();
+            const auto out = processAll(
+                state, test::withParameter(defaultParameters(), kCompres, compres), rate, in);
+            for (std::size_t i = 0; i < out.frames(); ++i) {
+                ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+                ASSERT_LE(std::fabs(out.left[i]), 2.0) << i;
+            }
+            EXPECT_TRUE(std::isfinite(state.left.compRate) && std::isfinite(state.left.compGain));
+            EXPECT_TRUE(std::isfinite(state.left.stageA[0][0]));
+            EXPECT_TRUE(std::isfinite(state.left.highCutA[0]) &&
+                        std::isfinite(state.left.lowCutA[0]));
+        }
+    }
+}
+
 // The instance hands its own parameters and the host's rate to the engine, read once per call.
 TEST(ProcessFrame, InstanceProcessesWithItsParametersAndRate) {
     auto fx = test::makeInstance();
