@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Each libFuzzer target for a bounded number of executions under AddressSanitizer and
+# UndefinedBehaviorSanitizer, starting from the seed corpus in fuzz/corpus/. Any crash, sanitizer
+# report or broken invariant fails the stage and leaves the input in build-fuzz/artifacts/.
+# LARKVANE_FUZZ_SCALE=10 runs ten times as many executions.
+set -euo pipefail
+cd "${ROOT:-.}"
+build=build-fuzz
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLARKVANE_FUZZ=ON -DLARKVANE_TESTS=OFF -DLARKVANE_BENCH=OFF -DLARKVANE_TOOLS=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-2}" --target larkvane_fuzzers
+mkdir -p "$build/artifacts"
+
+scale=${LARKVANE_FUZZ_SCALE:-1}
+# Executions per target, fifteen to thirty seconds each on one core.
+declare -A runs=([session]=100000 [process]=20000 [chunk]=300000)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+
+passed=0
+failed=0
+for target in session process chunk; do
+  work="$build/corpus/$target"
+  mkdir -p "$work"
+  fuzzer="$build/fuzz/larkvane_fuzz_$target"
+  log="$build/fuzz-$target.log"
+  n=$((runs[$target] * scale))
+  if "$fuzzer" -runs="$n" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+    # Edges reached in the plug-in's own code (dsp/, vst/, plugin/) by the corpus after the run.
+    coverage=$("$fuzzer" -runs=0 -print_coverage=1 "$work" "fuzz/corpus/$target" 2>&1 |
+      awk '/COVERED_FUNC/ && $NF ~ /\/(dsp|vst|plugin)\// {
+             split($5, e, "/"); covered += e[1]; total += e[2] }
+           END { printf "%d of %d edges in dsp/, vst/, plugin/", covered, total }')
+    echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1); $coverage"
+    passed=$((passed + 1))
+  else
+    echo "$target: FAILED, see $log"
+    grep -E 'invariant broken|ERROR|runtime error|SUMMARY|Test unit written' "$log" || tail -20 "$log"
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,309 @@
+// Nothing on the audio path may allocate or take a lock: either can stall the host's audio thread
+// for longer than a block lasts. This binary replaces the global allocation functions (and, when
+// no sanitizer owns them, malloc and the pthread locks) and counts every call the module makes
+// while a window is open. The module resolves these names to the ones exported here.
+
+#include "ModuleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <new>
+#include <pthread.h>
+#include <semaphore.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ROBUST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define ROBUST_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+std::atomic<long> locks{0};
+
+void countAllocation() {
+    if (counting.load(std::memory_order_relaxed)) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void* allocate(std::size_t size) {
+    countAllocation();
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    countAllocation();
+    void* p = nullptr;
+    if (posix_memalign(&p, static_cast<std::size_t>(alignment), size == 0 ? 1 : size) != 0) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return allocateAligned(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return allocateAligned(size, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+#if !defined(ROBUST_SANITIZED)
+void countLock() {
+    if (counting.load(std::memory_order_relaxed)) {
+        locks.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+template <typename Function> Function realFunction(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// glibc's own allocator under its internal names, so a plain malloc in the module counts too.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+void* malloc(std::size_t size) {
+    countAllocation();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    countAllocation();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+    countAllocation();
+    return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+    countAllocation();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    countAllocation();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    countAllocation();
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr) {
+        return ENOMEM;
+    }
+    *out = p;
+    return 0;
+}
+
+// The locks a std::mutex, a shared_mutex or a semaphore end in.
+int pthread_mutex_lock(pthread_mutex_t* m) {
+    countLock();
+    static const auto real = realFunction<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
+    return real(m);
+}
+int pthread_mutex_trylock(pthread_mutex_t* m) {
+    countLock();
+    static const auto real = realFunction<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
+    return real(m);
+}
+int pthread_rwlock_rdlock(pthread_rwlock_t* l) {
+    countLock();
+    static const auto real = realFunction<int (*)(pthread_rwlock_t*)>("pthread_rwlock_rdlock");
+    return real(l);
+}
+int pthread_rwlock_wrlock(pthread_rwlock_t* l) {
+    countLock();
+    static const auto real = realFunction<int (*)(pthread_rwlock_t*)>("pthread_rwlock_wrlock");
+    return real(l);
+}
+int sem_wait(sem_t* s) {
+    countLock();
+    static const auto real = realFunction<int (*)(sem_t*)>("sem_wait");
+    return real(s);
+}
+}
+#endif
+
+namespace {
+
+using robust::ModuleInstance;
+using robust::StereoBuffer;
+
+// Counts what happens between construction and stop().
+class Window {
+  public:
+    Window() {
+        allocations = 0;
+        locks = 0;
+        counting = true;
+    }
+    ~Window() { counting = false; }
+    void stop() { counting = false; }
+};
+
+TEST(AudioPathAllocation, TheCounterSeesTheModulesAllocations) {
+    Window window;
+    const ModuleInstance plugin; // the instance's storage comes from the module's operator new
+    window.stop();
+    EXPECT_GE(allocations.load(), 1);
+#if !defined(ROBUST_SANITIZED)
+    // The module's calls resolve to the definitions above, not to libc's.
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "malloc"), reinterpret_cast<void*>(&malloc));
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "pthread_mutex_lock"),
+              reinterpret_cast<void*>(&pthread_mutex_lock));
+#endif
+}
+
+struct Setting {
+    const char* name;
+    float values[10];
+    float rate;
+};
+
+const Setting kSettings[] = {
+    {"defaults", {0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f}, 44100.0f},
+    {"heaviest", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, 48000.0f},
+    {"all zero", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 8000.0f},
+    {"out of range",
+     {7.0f, -1.0f, NAN, INFINITY, -INFINITY, 1e30f, 2.0f, 3.0f, -0.0f, 1e-40f},
+     0.0f},
+    {"odd rate", {0.3f, 0.2f, 0.9f, 0.1f, 0.6f, 0.5f, 0.05f, 0.95f, 0.0f, 1.0f}, 384000.0f},
+};
+
+constexpr int32_t kBlockSizes[] = {1, 2, 3, 16, 63, 64, 511, 512, 1024, 4096, 0, -3};
+
+template <typename Sample> void fill(StereoBuffer<Sample>& buffer, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+        buffer.left[i] = static_cast<Sample>(std::sin(0.01 * i) * (i % 7 == 0 ? 20.0 : 0.5));
+        buffer.right[i] = i % 5 == 0 ? static_cast<Sample>(NAN) : static_cast<Sample>(0.0);
+    }
+}
+
+TEST(AudioPathAllocation, ProcessingOnBothPathsNeitherAllocatesNorLocks) {
+    for (const Setting& setting : kSettings) {
+        SCOPED_TRACE(setting.name);
+        const ModuleInstance plugin;
+        plugin.setSampleRate(setting.rate);
+        plugin.dispatch(vst::effMainsChanged, 0, 1);
+        StereoBuffer<float> inF(4096), outF(4096);
+        StereoBuffer<double> inD(4096), outD(4096);
+        fill(inF, 4096);
+        fill(inD, 4096);
+        long total = 0;
+        long totalLocks = 0;
+        for (const int32_t frames : kBlockSizes) {
+            Window window;
+            for (int32_t i = 0; i < 10; ++i) {
+                plugin.setParameter(i, setting.values[i]);
+            }
+            plugin.process(inF.channels(), outF.channels(), frames);
+            plugin.process(inD.channels(), outD.channels(), frames);
+            // In place, as many hosts run their inserts.
+            plugin.process(outF.channels(), outF.channels(), frames);
+            plugin.process(outD.channels(), outD.channels(), frames);
+            window.stop();
+            total += allocations;
+            totalLocks += locks;
+        }
+        EXPECT_EQ(total, 0);
+        EXPECT_EQ(totalLocks, 0);
+    }
+}
+
+// The user-interface requests that a host may send during audio claim no allocation either: the
+// chunk buffer belongs to the instance and texts are written into the host's memory.
+TEST(AudioPathAllocation, ParameterTextAndChunkRequestsNeitherAllocateNorLock) {
+    const ModuleInstance plugin;
+    char text[vst::kMaxVendorStrLen + 1];
+    char name[] = "A name longer than twenty-four characters";
+    void* chunk = nullptr;
+    Window window;
+    for (int32_t i = -1; i <= 10; ++i) {
+        plugin.setParameter(i, 0.25f * static_cast<float>(i));
+        (void)plugin.getParameter(i);
+        plugin.dispatch(vst::effGetParamDisplay, i, 0, text);
+        plugin.dispatch(vst::effGetParamName, i, 0, text);
+        plugin.dispatch(vst::effGetParamLabel, i, 0, text);
+    }
+    plugin.dispatch(vst::effSetProgramName, 0, 0, name);
+    plugin.dispatch(vst::effGetProgramName, 0, 0, text);
+    const intptr_t size = plugin.dispatch(vst::effGetChunk, 0, 0, &chunk);
+    plugin.dispatch(vst::effSetChunk, 0, size, chunk);
+    plugin.dispatch(vst::effCanDo, 0, 0, const_cast<char*>("x2in2out"));
+    plugin.dispatch(vst::effGetEffectName, 0, 0, text);
+    plugin.dispatch(vst::effMainsChanged, 0, 0);
+    plugin.dispatch(vst::effSetSampleRate, 0, 0, nullptr, 96000.0f);
+    plugin.dispatch(vst::effMainsChanged, 0, 1);
+    window.stop();
+    EXPECT_EQ(size, 40);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(locks.load(), 0);
+}
+
+} // namespace
