@@ -19,7 +19,7 @@ constexpr double kTransferHighestDbfs = 12.0;
 // Long enough for the compressor's gain to come to rest after a level step.
 constexpr double kPreRollSeconds = 0.3;
 constexpr double kResponseSettleSeconds = 0.03;
-constexpr double kTransferSettleSeconds = 0.06;
+constexpr double kTransferSettleSeconds = 0.2;
 
 // Plays one continuous tone per step into both inputs and keeps the left output. The phase runs
 // on across steps, so a step changes only the frequency or level and the filters settle quickly.

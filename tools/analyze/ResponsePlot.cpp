@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -458,6 +459,10 @@ bool drawPicture(const std::string& path, const std::vector<MeasuredSetting>& se
         cairo_surface_finish(surface.get());
         status = cairo_surface_status(surface.get());
     }
+    surface.reset();
+    // Give back the font caches, which are otherwise held until exit and reported as leaks.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         error = "cannot write '" + path + "': " + cairo_status_to_string(status);
         return false;
