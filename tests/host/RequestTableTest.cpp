@@ -25,7 +25,9 @@ struct Request {
     intptr_t answer;
 };
 
-void PrintTo(const Request& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Request& r, std::ostream* os) {
+    *os << r.name;
+}
 
 constexpr float kRate = 48000.0f;
 
