@@ -289,6 +289,29 @@ TEST(ProcessFrame, LeftChannelIgnoresTheRight) {
     EXPECT_TRUE(sameBytes(c.right, d.right));
 }
 
+// With no stage, a transparent cabinet and full output, silence comes out as the near-silence
+// noise through the sine: the instance's seed times 1.18e-17 in the first frame, then the
+// stepped states.
+TEST(ProcessFrame, SilenceComesOutAsTheSeededNoise) {
+    auto fx = test::makeInstance();
+    fx->setParameter(kCompres, 0.0f);
+    fx->setParameter(kHSpeakr, 1.0f);
+    fx->setParameter(kLSpeakr, 0.0f);
+    fx->setParameter(kOutput, 1.0f);
+    uint32_t rngL = fx->engineState().rngL, rngR = fx->engineState().rngR;
+    double left[64] = {}, right[64] = {};
+    double* io[2] = {left, right};
+    fx->processDoubleReplacing(io, io, 64);
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(left[i], std::sin(static_cast<double>(rngL) * 1.18e-17)) << i;
+        ASSERT_EQ(right[i], std::sin(static_cast<double>(rngR) * 1.18e-17)) << i;
+        ASSERT_GE(left[i], 1.18e-17);
+        ASSERT_LE(left[i], 5.0680614081e-08);
+        rngStep(rngL);
+        rngStep(rngR);
+    }
+}
+
 // Odd but finite rates a host might send still give finite, bounded output and memories.
 TEST(ProcessFrame, ExtremeSampleRatesStayFinite) {
     const StereoBuffer<double> in = test::widened(test::testSignal(4000, 23, 3.0f));
