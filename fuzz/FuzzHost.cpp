@@ -1,5 +1,6 @@
 #include "FuzzHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -320,12 +321,18 @@ void processChecked(const Instance& instance, FuzzedDataProvider& data, int32_t 
 }
 
 intptr_t setChunkExact(const Instance& instance, const std::vector<uint8_t>& bytes, bool isPreset) {
-    std::unique_ptr<uint8_t[]> block(new uint8_t[bytes.size()]);
-    if (!bytes.empty()) {
-        std::memcpy(block.get(), bytes.data(), bytes.size());
+    return setChunkDeclared(instance, bytes, static_cast<intptr_t>(bytes.size()), isPreset);
+}
+
+intptr_t setChunkDeclared(const Instance& instance, const std::vector<uint8_t>& bytes,
+                          intptr_t declaredSize, bool isPreset) {
+    // A size below zero describes an empty block; a read of even one byte from it is caught.
+    const std::size_t size = declaredSize > 0 ? static_cast<std::size_t>(declaredSize) : 0;
+    std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
+    if (size > 0 && !bytes.empty()) {
+        std::memcpy(block.get(), bytes.data(), std::min(size, bytes.size()));
     }
-    return instance.dispatch(vst::effSetChunk, isPreset ? 1 : 0,
-                             static_cast<intptr_t>(bytes.size()), block.get());
+    return instance.dispatch(vst::effSetChunk, isPreset ? 1 : 0, declaredSize, block.get());
 }
 
 namespace {

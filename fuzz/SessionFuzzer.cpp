@@ -99,8 +99,11 @@ void randomRequest(Instance& instance, FuzzedDataProvider& data) {
         return;
     }
     if (opcode == vst::effSetChunk) {
+        // The request's own value is the size; only sizes a test can honour with memory are sent.
+        const intptr_t declared = value <= 4096 ? value : value % 97;
         const std::string bytes = data.ConsumeRandomLengthString(96);
-        require(fuzzhost::setChunkExact(instance, {bytes.begin(), bytes.end()}, index != 0) == 0,
+        require(fuzzhost::setChunkDeclared(instance, {bytes.begin(), bytes.end()}, declared,
+                                           index != 0) == 0,
                 "effSetChunk did not answer 0");
         return;
     }

@@ -258,10 +258,12 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         }
         return getChunk(static_cast<void**>(ptr), index != 0);
     case effSetChunk:
-        if (ptr == nullptr) {
+        // The size is pointer-wide: cut to 32 bits, a negative one could pass for 40 or more.
+        if (ptr == nullptr || value < 0) {
             return 0;
         }
-        return setChunk(ptr, static_cast<int32_t>(value), index != 0);
+        return setChunk(ptr, value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value),
+                        index != 0);
     default:
         return 0;
     }
