@@ -171,6 +171,9 @@ SoundWriter::SoundWriter(const std::string& path, AudioFormat format, int sample
     }
     // Integer files: a sample beyond full scale is clipped rather than wrapped around.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The peak chunk of float files carries the time of writing; without it the same render
+    // gives the same file, byte for byte.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 SoundWriter::~SoundWriter() {
