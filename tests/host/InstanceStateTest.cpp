@@ -128,11 +128,10 @@ TEST_F(TwinTest, InstancesKeepTheirOwnSettingsAndMemories) {
         process(a, testSignal<float>(2048, 10 + i));
     }
     EXPECT_EQ(bitsOf(parameters(b)), bitsOf(defaults));
-    a->setParameter(a, 6, b->getParameter(b, 6));
     const auto fromB = process(b, input);
     // b behaves as a third instance that never met a.
-    Instance fresh;
     vst::AEffect* c = createOnFreshThread();
+    ASSERT_NE(c, nullptr);
     std::vector<float> fromC = process(c, input);
     send(c, vst::effClose);
     EXPECT_EQ(bitsOf(fromB), bitsOf(fromC));
