@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dlfcn.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -243,6 +244,28 @@ TEST(BadInput_Permissions, AFolderTheUserMayNotWriteTo) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.wav", "locked"}));
+}
+
+TEST(Interrupted, LeavesNoPartialFile) {
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        ScratchFolder folder;
+        writeAudio(folder.file("long.wav"),
+                   testTone(2, 48000, 40.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        const pid_t child = startRender({folder.file("long.wav"), "--block", "64"});
+        // Interrupt once the temporary output exists, that is while the render runs.
+        bool started = false;
+        for (int i = 0; i < 2000 && !started; ++i) {
+            started = folder.names().size() > 1;
+            if (!started) {
+                usleep(5000);
+            }
+        }
+        kill(child, signalNumber);
+        const int status = waitForRender(child);
+        EXPECT_TRUE(started);
+        EXPECT_EQ(status, 128 + signalNumber) << "finished before the signal came";
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"long.wav"});
+    }
 }
 
 TEST(BadOptions, AreUsageErrors) {

@@ -95,6 +95,31 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
     return result;
 }
 
+pid_t startRender(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{LARKVANE_RENDER_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv) {
+        raw.push_back(a.data());
+    }
+    raw.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    return child;
+}
+
+int waitForRender(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 ScratchFolder::ScratchFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base ? base : "/tmp") + "/larkvane-tool-XXXXXX";

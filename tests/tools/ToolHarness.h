@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tooltest {
@@ -24,6 +25,11 @@ struct RunLimits {
 };
 
 RunResult runRender(const std::vector<std::string>& args, const RunLimits& limits = {});
+
+// The tool started in the background with its output discarded; waitForRender gives the exit
+// status, or 128 + signal.
+pid_t startRender(const std::vector<std::string>& args);
+int waitForRender(pid_t child);
 
 // A fresh folder, removed with everything in it afterwards.
 class ScratchFolder {

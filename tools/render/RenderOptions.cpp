@@ -26,7 +26,8 @@ const char* const kExamples = R"(Examples:
 
 Without -o the output goes beside the input as NAME-larkvane.EXT. The output is written to a
 temporary file and renamed when complete: a failed render leaves nothing behind and the input
-is never overwritten. Exit status 0 on success, 1 when the render fails, 2 for bad options.)";
+is never overwritten. Exit status: 0 done, 1 the render failed, 2 the command line could not be
+parsed.)";
 
 } // namespace
 
