@@ -312,8 +312,8 @@ TEST(CompressorStages, LowRatesStayBoundedOnLoudInput) {
                 const double worst =
                     std::fmax(largestMemory(state.left), largestMemory(state.right));
                 ASSERT_TRUE(std::isfinite(worst));
-                (second == 0 ? firstSecond : later) =
-                    std::fmax(second == 0 ? firstSecond : later, worst);
+                double& slot = second == 0 ? firstSecond : later;
+                slot = std::fmax(slot, worst);
             }
             EXPECT_LT(later, 10.0 * firstSecond);
             EXPECT_LT(later, 1e30);

@@ -379,6 +379,7 @@ TEST(ProcessFrame, HostFloatingPointModeChangesNothingAndIsRestored) {
         0x1F80u | 0x8040u,           // FTZ and DAZ
         0x1F80u | 0x6000u,           // round toward zero
         0x1F80u | 0x2000u | 0x8040u, // round down, FTZ, DAZ
+        0x0000u,                     // every exception unmasked: a trap on the first inexact result
     };
     for (const unsigned int mode : hostModes) {
         EngineState state = start;
