@@ -41,7 +41,7 @@ LARKVANE_INLINE Pair speakerPole(Pair v, Pair k, Pair rest, Pair& aEntry, Pair& 
 }
 
 // Both branches are worked out and the lanes pick theirs. Dividing each candidate by r before
-// the choice gives the quotient the taken branch would, and keeps the divisions off the chain.
+// the choice gives the quotient the taken branch would, and takes one division off the chain.
 LARKVANE_INLINE Pair gainComputer(Pair total, Pair& compGain, Pair& compRate,
                                   const PairCoefficients& p) {
     const Pair g = compGain;
@@ -75,7 +75,7 @@ LARKVANE_INLINE Pair saturate(Pair x) {
 }
 
 // The cabinet of one frame, one pole per step, so that its steps can be spread among the
-// compressor sections of the next frame.
+// compressor sections of a later frame.
 class CabinetRun {
   public:
     CabinetRun(Pair s, PairState& state, const PairCoefficients& p)
@@ -144,7 +144,7 @@ class StageZeroRun {
     int next_;
 };
 
-// The work beside the chain: this frame's cabinet, and stage 0 of the frame after next.
+// The work beside the chain: the cabinet of an earlier frame and stage 0 of a later one.
 class SideWork {
   public:
     SideWork(CabinetRun& cabinet, StageZeroRun& ahead) : cabinet_(cabinet), ahead_(ahead) {}
@@ -260,8 +260,8 @@ void runTwoLanes(EngineState& engine, const BlockCoefficients& k, const Sample* 
     for (int32_t n = 0; n < frames; ++n) {
         CabinetRun cabinet =
             n > 0 ? CabinetRun(saturatedPrev, state, p) : CabinetRun::idle(state, p);
-        const bool hasNext = n + 1 < frames;
-        const bool hasAfter = n + 2 < frames;
+        const bool hasNext = n < frames - 1;
+        const bool hasAfter = n < frames - 2;
         const Pair xAfter =
             hasAfter ? conditionPair(readFrame(inputs, n + 2), drawNext) : zeroPair();
         StageZeroRun ahead(xAfter, state, p, hasAfter && p.stages > 0);
@@ -305,6 +305,8 @@ void processAny(EngineState& state, const BlockCoefficients& k, const Sample* co
 }
 
 } // namespace
+
+#undef LARKVANE_INLINE
 
 bool hasTwoLanePath() {
     return true;
