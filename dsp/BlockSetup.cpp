@@ -12,8 +12,13 @@ constexpr double kMaxStageCoef = 1.6;
 } // namespace
 
 double limitParameter(float value) {
-    // Lower bound first, so that NaN reads as 0.0.
-    return std::fmin(std::fmax(static_cast<double>(value), 0.0), 1.0);
+    // fmin(fmax(v, 0.0), 1.0), NaN reading as 0.0, but a -0.0 (within the range) passes with its
+    // sign on every platform: fmax may return either zero.
+    const double v = value;
+    if (v >= 0.0) {
+        return std::fmin(v, 1.0);
+    }
+    return 0.0;
 }
 
 double usableSampleRate(float sampleRate) {

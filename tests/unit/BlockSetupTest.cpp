@@ -1,3 +1,4 @@
+#include "ReferenceChain.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,27 @@ TEST(BlockSetup, ParametersOutsideTheRangeActAsTheNearestBound) {
     EXPECT_EQ(hot.stageCount, 20);
     EXPECT_LE(hot.highPoles, 35.0);
     EXPECT_LE(hot.lowPoles, 35.0);
+}
+
+// -0.0 lies within the range (a restored chunk keeps it): the limit lets it through as it is,
+// on every platform, so the set-up is the plain formula's to the sign of every zero.
+TEST(BlockSetup, NegativeZeroIsWithinTheRange) {
+    for (int index = 0; index < kParameterCount; ++index) {
+        SCOPED_TRACE(index);
+        const ParameterValues p = withParameter(defaultParameters(), index, -0.0f);
+        const BlockCoefficients k = makeBlockCoefficients(p, 44100.0f);
+        const reference::Coefficients plain = reference::setUp(p, 44100.0f);
+        EXPECT_EQ(k.stageCount, plain.stageCount);
+        EXPECT_EQ(bitsOf(k.threshold), bitsOf(plain.threshold));
+        EXPECT_EQ(bitsOf(k.speedScale), bitsOf(plain.speedScale));
+        EXPECT_EQ(bitsOf(k.highCoef), bitsOf(plain.highCoef));
+        EXPECT_EQ(bitsOf(k.highPoles), bitsOf(plain.highPoles));
+        EXPECT_EQ(bitsOf(k.lowCoef), bitsOf(plain.lowCoef));
+        EXPECT_EQ(bitsOf(k.lowPoles), bitsOf(plain.lowPoles));
+        EXPECT_EQ(bitsOf(k.outputGain), bitsOf(plain.outputGain));
+        EXPECT_EQ(std::memcmp(k.bandGain, plain.band, sizeof plain.band), 0);
+    }
+    EXPECT_EQ(bitsOf(limitParameter(-0.0f)), bitsOf(-0.0));
 }
 
 TEST(BlockSetup, UnusableSampleRateIsTakenAs44100) {
