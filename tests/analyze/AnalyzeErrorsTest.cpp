@@ -54,6 +54,7 @@ TEST(AnalyzeErrors, RefuseWithAMessage) {
         // Rendering options make no sense with a measurement.
         {plugin() + picture("bad.png") + "--tail 2", "leave out --tail"},
         {plugin() + picture("bad.png") + "in.wav", "leave out INPUT"},
+        {plugin() + "--compare hspeakr=0.2 --rate 48000", "requires --analyze"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -158,6 +158,14 @@ TEST_F(AnalyzeOutput, OutputZeroLeavesOnlyTheDitherFloor) {
     EXPECT_LT(highestGain(kSilent, 20.0, 20000.0), -120.0);
 }
 
+TEST(AnalyzeDoublePath, OutputZeroHasNoDither) {
+    // The 64-bit path stores samples undithered: Output 0 leaves (next to) nothing.
+    const Curves curves = readCurves(outputPath("double.csv"));
+    for (const auto& row : curves.transfer.at(1)) {
+        EXPECT_LT(number(row, "residual_rms_dbfs"), -200.0) << row.at("input_dbfs");
+    }
+}
+
 TEST_F(AnalyzeOutput, TransferRisesWithTheInputAndSaturatesPastFullScale) {
     for (int s : {kDefault, kNoStages}) {
         SCOPED_TRACE(s);

@@ -76,22 +76,26 @@ bool makePlan(const AnalyzeRequest& request, Plan& plan, std::string& error) {
 } // namespace
 
 void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
-    app.add_option("--analyze", request.picturePath,
-                   "Measure the plug-in instead of rendering: draw its frequency response "
-                   "(-40 dBFS sines, 20 Hz to 20 kHz) and its 1 kHz level transfer and "
-                   "distortion (-60 to +12 dBFS) into FILE (.png, .svg or .pdf), and write the "
-                   "numbers beside it as FILE.csv and FILE.settings.csv. --set and --rate apply.")
-        ->type_name("FILE");
+    CLI::Option* analyze =
+        app.add_option(
+               "--analyze", request.picturePath,
+               "Measure the plug-in instead of rendering: draw its frequency response "
+               "(-40 dBFS sines, 20 Hz to 20 kHz) and its 1 kHz level transfer and "
+               "distortion (-60 to +12 dBFS) into FILE (.png, .svg or .pdf), and write the "
+               "numbers beside it as FILE.csv and FILE.settings.csv. --set and --rate apply.")
+            ->type_name("FILE");
     app.add_option("--compare", request.compares,
                    "With --analyze: one more setting to draw over the others, as comma-separated "
                    "NAME=VALUE pairs on top of the --set values, e.g. --compare "
                    "\"compres=0.2,output=0.5\" --compare hspeakr=0.2; \"\" is the defaults. "
                    "Repeat for each curve.")
         ->type_name("SETTING")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->needs(analyze);
     app.add_option("--rate", request.sampleRate,
                    "With --analyze: the sample rate to measure at, in Hz (default 44100)")
-        ->type_name("HZ");
+        ->type_name("HZ")
+        ->needs(analyze);
     for (const char* renderOnly : {"INPUT", "--output", "--preset", "--save-preset", "--tail",
                                    "--format", "--bits", "--block", "--list"}) {
         if (const CLI::Option* other = app.get_option_no_throw(renderOnly)) {
@@ -147,6 +151,9 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& e
         !writeSettings(settingsCsv, settings, error)) {
         err << kTool << error << '\n';
         return 1;
+    }
+    if (request.quiet) {
+        return 0;
     }
     out << "wrote " << request.picturePath << ", " << csv << " and " << settingsCsv << '\n';
     return 0;

@@ -16,6 +16,7 @@ struct AnalyzeRequest {
     std::string modulePath;  // empty: larkvane.so beside this program
     float sampleRate = 44100.0f;
     bool doublePath = false;
+    bool quiet = false;                // no line naming the files written; errors still show
     std::vector<std::string> sets;     // NAME=VALUE, applied to every setting first
     std::vector<std::string> compares; // one curve each: "NAME=VALUE,NAME=VALUE", "" = defaults
     std::vector<const CLI::Option*> refused; // the caller's options that a measurement refuses
