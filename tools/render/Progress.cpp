@@ -55,7 +55,9 @@ std::string summaryLine(const RenderSummary& s) {
     }
     char line[64];
     std::snprintf(line, sizeof line, "%.2f s", s.seconds);
-    return s.input + " -> " + s.output + ": " + line + ", peak " + peakText(s.peak) + ", " + speed;
+    const std::string clipped = s.integerFile && s.peak > 1.0 ? " (clipped in the file)" : "";
+    return s.input + " -> " + s.output + ": " + line + ", peak " + peakText(s.peak) + clipped +
+           ", " + speed;
 }
 
 } // namespace larkvane::render

@@ -30,6 +30,7 @@ struct RenderSummary {
     double seconds = 0.0;     // audio rendered, tail included
     double peak = 0.0;        // full scale 1
     double wallSeconds = 0.0; // time the render took
+    bool integerFile = false; // samples beyond full scale were clipped on writing
 };
 
 // "'in.wav' -> 'out.wav': 12.50 s, peak -3.1 dBFS, 87.2x real time"

@@ -164,6 +164,9 @@ void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report)
         summary.seconds = static_cast<double>(stats.frames) / source->sampleRate();
         summary.peak = stats.peak;
         summary.wallSeconds = took.count();
+        const int e = plan.format.encoding;
+        summary.integerFile =
+            e != SF_FORMAT_FLOAT && e != SF_FORMAT_DOUBLE && e != SF_FORMAT_VORBIS;
         std::fprintf(report, "%s\n", summaryLine(summary).c_str());
     }
 }
