@@ -129,6 +129,15 @@ const BadCase kCases[] = {
                        f.file("nowhere/out.wav"),
                        {}};
      }},
+    {"OutputFolderNobodyMayWriteTo",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         // Not even root creates files in /proc.
+         return BadRun{{f.file("in.wav"), "-o", "/proc/larkvane-out.wav"},
+                       "cannot create a file in folder '/proc'",
+                       "/proc/larkvane-out.wav",
+                       {}};
+     }},
     {"OutputIsAFolder",
      [](const ScratchFolder& f) {
          writeGoodInput(f, "in.wav");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 namespace tooltest {
 namespace {
@@ -198,6 +199,17 @@ TEST(OutputName, TheOutputNameChoosesTheFormat) {
     const RunResult run = runRender({folder.file("in.wav"), "-o", folder.file("out.flac")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readAudio(folder.file("out.flac")).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+}
+
+TEST(OutputName, AnInputWithoutExtensionGetsTheFormatsOne) {
+    ScratchFolder folder;
+    mkdir(folder.file("takes.2024").c_str(), 0755);
+    writeAudio(folder.file("takes.2024/riff"),
+               testTone(1, 44100, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const RunResult run = runRender({folder.file("takes.2024/riff")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readAudio(folder.file("takes.2024/riff-larkvane.wav")).format,
+              SF_FORMAT_WAV | SF_FORMAT_PCM_16);
 }
 
 TEST(Demo, RendersBesideTheUserWithNoArguments) {
