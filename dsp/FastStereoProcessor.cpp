@@ -74,47 +74,48 @@ LARKVANE_INLINE Pair saturate(Pair x) {
     return pairOf(std::sin(leftOf(c)), std::sin(rightOf(c)));
 }
 
-// The cabinet of one frame, one pole per step, so that its steps can be spread among the
-// compressor sections of a later frame.
-class CabinetRun {
-  public:
-    CabinetRun(Pair s, PairState& state, const PairCoefficients& p)
-        : s_(s), v_(s), state_(state), p_(p), end_(p.lowPoles + p.highPoles) {}
+// Where one frame's cabinet has got to. It runs one pole per step, in two halves, each beside
+// the compressor stages of a later frame; the two halves of consecutive frames run side by side.
+struct CabinetRun {
+    Pair s;
+    Pair v;
+    int next;
+    int end;
+    int32_t frame; // the output frame, or -1 when there is none
 
-    // No poles at all: for the first frame's stages, which have no cabinet beside them.
-    static CabinetRun idle(PairState& state, const PairCoefficients& p) {
-        CabinetRun run(zeroPair(), state, p);
-        run.end_ = 0;
+    static CabinetRun none() { return {zeroPair(), zeroPair(), 0, 0, -1}; }
+    static CabinetRun start(Pair saturated, int32_t frame, const PairCoefficients& p) {
+        return {saturated, saturated, 0, p.cabinetHalf, frame};
+    }
+
+    bool done() const { return next >= end; }
+
+    LARKVANE_INLINE void step(PairState& state, const PairCoefficients& p) {
+        const int j = next++;
+        if (j < p.lowPoles) {
+            v = speakerPole(v, p.lowCoef, p.lowRest, state.lowCutA[j], state.lowCutB[j]);
+            s = s - p.lowInverse * v;
+        } else {
+            const int h = j - p.lowPoles;
+            s = speakerPole(s, p.highCoef, p.highRest, state.highCutA[h], state.highCutB[h]);
+        }
+    }
+
+    // On to the second half.
+    CabinetRun resumed(const PairCoefficients& p) const {
+        CabinetRun run = *this;
+        if (frame >= 0) {
+            run.end = p.lowPoles + p.highPoles;
+        }
         return run;
     }
 
-    bool done() const { return next_ >= end_; }
-
-    LARKVANE_INLINE void step() {
-        const int j = next_++;
-        if (j < p_.lowPoles) {
-            v_ = speakerPole(v_, p_.lowCoef, p_.lowRest, state_.lowCutA[j], state_.lowCutB[j]);
-            s_ = s_ - p_.lowInverse * v_;
-        } else {
-            const int h = j - p_.lowPoles;
-            s_ = speakerPole(s_, p_.highCoef, p_.highRest, state_.highCutA[h], state_.highCutB[h]);
-        }
-    }
-
-    LARKVANE_INLINE Pair finish() {
+    LARKVANE_INLINE Pair finish(PairState& state, const PairCoefficients& p) {
         while (!done()) {
-            step();
+            step(state, p);
         }
-        return s_ * p_.outputGain;
+        return s * p.outputGain;
     }
-
-  private:
-    Pair s_;
-    Pair v_;
-    PairState& state_;
-    const PairCoefficients& p_;
-    int next_ = 0;
-    int end_;
 };
 
 // Stage 0's band split of one frame, a section per step. It needs only the frame's input and
@@ -144,14 +145,19 @@ class StageZeroRun {
     int next_;
 };
 
-// The work beside the chain: the cabinet of an earlier frame and stage 0 of a later one.
+// The work beside the chain: the cabinet halves of two earlier frames and stage 0 of a later one.
 class SideWork {
   public:
-    SideWork(CabinetRun& cabinet, StageZeroRun& ahead) : cabinet_(cabinet), ahead_(ahead) {}
+    SideWork(CabinetRun& older, CabinetRun& newer, StageZeroRun& ahead, PairState& state,
+             const PairCoefficients& p)
+        : older_(older), newer_(newer), ahead_(ahead), state_(state), p_(p) {}
 
     LARKVANE_INLINE void step() {
-        if (!cabinet_.done()) {
-            cabinet_.step();
+        if (!older_.done()) {
+            older_.step(state_, p_);
+        }
+        if (!newer_.done()) {
+            newer_.step(state_, p_);
         }
         if (!ahead_.done()) {
             ahead_.step();
@@ -159,14 +165,17 @@ class SideWork {
     }
 
     LARKVANE_INLINE void finish() {
-        while (!cabinet_.done() || !ahead_.done()) {
+        while (!older_.done() || !newer_.done() || !ahead_.done()) {
             step();
         }
     }
 
   private:
-    CabinetRun& cabinet_;
+    CabinetRun& older_;
+    CabinetRun& newer_;
     StageZeroRun& ahead_;
+    PairState& state_;
+    const PairCoefficients& p_;
 };
 
 // The rest of one frame's stages once stage 0's band sum is known: its gain computer, then
@@ -224,10 +233,11 @@ inline void writeFrame(Pair y, Pair, double* const* outputs, int32_t i) {
     _mm_storeh_pd(&outputs[1][i], y.v);
 }
 
-// Four frames are in flight: the cabinet of frame n - 1, the saturation of frame n, the stages
-// of frame n + 1 from stage 0's gain computer on, and stage 0's band split of frame n + 2. Every
-// memory still sees its frames in order. The library's sin branches on its argument; issued
-// after the stages, a mispredicted branch there discards no work of the chain.
+// Five frames are in flight: the second half of frame n - 2's cabinet, the first half of frame
+// n - 1's, the saturation of frame n, the stages of frame n + 1 from stage 0's gain computer on,
+// and stage 0's band split of frame n + 2. Every memory still sees its frames in order. The
+// library's sin branches on its argument; issued after the stages, a mispredicted branch there
+// discards no work of the chain.
 template <typename Sample>
 void runTwoLanes(EngineState& engine, const BlockCoefficients& k, const Sample* const* inputs,
                  Sample* const* outputs, int32_t frames) {
@@ -241,6 +251,7 @@ void runTwoLanes(EngineState& engine, const BlockCoefficients& k, const Sample* 
     const Pair firstNoise = pairOf(static_cast<double>(rngL), static_cast<double>(rngR));
     const Pair first = conditionPair(readFrame(inputs, 0), firstNoise);
     const Pair firstTotal = stageZeroTotal(first, state, p);
+    Pair drawOlder = zeroPair();
     Pair drawPrev = zeroPair();
     Pair drawThis = drawPair(rngL, rngR);
     Pair drawNext = zeroPair();
@@ -251,40 +262,44 @@ void runTwoLanes(EngineState& engine, const BlockCoefficients& k, const Sample* 
         drawNext = drawPair(rngL, rngR);
         totalNext = stageZeroTotal(xNext, state, p);
     }
-    CabinetRun noCabinet = CabinetRun::idle(state, p);
+    CabinetRun older = CabinetRun::none();
+    CabinetRun newer = CabinetRun::none();
     StageZeroRun noLookahead(first, state, p, false);
-    SideWork nothingBeside(noCabinet, noLookahead);
+    SideWork nothingBeside(older, newer, noLookahead, state, p);
     Pair compressed = finishStages(first, firstTotal, nothingBeside, state, p);
-    Pair saturatedPrev = zeroPair();
 
     for (int32_t n = 0; n < frames; ++n) {
-        CabinetRun cabinet =
-            n > 0 ? CabinetRun(saturatedPrev, state, p) : CabinetRun::idle(state, p);
         const bool hasNext = n < frames - 1;
         const bool hasAfter = n < frames - 2;
         const Pair xAfter =
             hasAfter ? conditionPair(readFrame(inputs, n + 2), drawNext) : zeroPair();
         StageZeroRun ahead(xAfter, state, p, hasAfter && p.stages > 0);
-        SideWork side(cabinet, ahead);
+        SideWork side(older, newer, ahead, state, p);
         const Pair compressedThis = compressed;
         if (hasNext) {
             compressed = finishStages(xNext, totalNext, side, state, p);
         }
         side.finish();
-        saturatedPrev = saturate(compressedThis);
-        if (n > 0) {
-            writeFrame(cabinet.finish(), drawPrev, outputs, n - 1);
+        const Pair saturated = saturate(compressedThis);
+        if (older.frame >= 0) {
+            writeFrame(older.finish(state, p), drawOlder, outputs, older.frame);
         }
+        older = newer.resumed(p);
+        newer = CabinetRun::start(saturated, n, p);
         xNext = xAfter;
         totalNext = ahead.total();
+        drawOlder = drawPrev;
         drawPrev = drawThis;
         drawThis = drawNext;
         if (hasAfter) {
             drawNext = drawPair(rngL, rngR);
         }
     }
-    CabinetRun last(saturatedPrev, state, p);
-    writeFrame(last.finish(), drawPrev, outputs, frames - 1);
+    if (older.frame >= 0) {
+        writeFrame(older.finish(state, p), drawOlder, outputs, older.frame);
+    }
+    newer = newer.resumed(p);
+    writeFrame(newer.finish(state, p), drawPrev, outputs, newer.frame);
 
     storePairState(state, engine, p);
     engine.rngL = rngL;

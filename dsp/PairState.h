@@ -31,6 +31,7 @@ struct PairCoefficients {
     int stages;
     int lowPoles;
     int highPoles;
+    int cabinetHalf; // poles of a frame's first cabinet half
 };
 
 // The same roundings as the plain path makes in every frame, made once.
@@ -61,6 +62,7 @@ inline PairCoefficients makePairCoefficients(const BlockCoefficients& k) {
     p.stages = std::max(0, std::min<int>(k.stageCount, kMaxStages));
     p.lowPoles = poleCount(k.lowPoles);
     p.highPoles = poleCount(k.highPoles);
+    p.cabinetHalf = (p.lowPoles + p.highPoles + 1) / 2;
     return p;
 }
 
