@@ -14,8 +14,10 @@ namespace {
 // All exceptions masked, round to nearest, FTZ and DAZ off.
 constexpr uint32_t kStandardMxcsr = 0x1F80;
 #elif LARKVANE_FP_FPCR
-// Round to nearest (RMode 00), FZ (bit 24) and DN (bit 25) off, traps off.
-constexpr uint64_t kFpcrKeepMask = ~((3ull << 22) | (1ull << 24) | (1ull << 25) | 0x9F00ull);
+// Round to nearest (RMode 00), FZ (bit 24), DN (bit 25) and the alternate-handling bits FIZ, AH,
+// NEP (bits 0-2) off, traps off.
+constexpr uint64_t kFpcrKeepMask =
+    ~((3ull << 22) | (1ull << 24) | (1ull << 25) | 0x9F00ull | 0x7ull);
 #endif
 } // namespace
 
