@@ -1,7 +1,7 @@
 // A long session compressed: random settings (out of range too, since setParameter stores
 // anything), sample rates from 8 kHz to 384 kHz, hot input, silence, NaN bursts, both paths and
 // every block size. Every output sample must stay finite and within a fixed multiple of the
-// output level. CI runs a few seconds of audio; LARKVANE_SOAK_HOURS=3 runs three hours of it.
+// Output level. CI runs a few seconds of audio; LARKVANE_SOAK_HOURS=3 runs three hours of it.
 
 #include "ModuleInstance.h"
 
@@ -35,16 +35,18 @@ double audioSecondsToRun() {
     return kDefaultAudioSeconds;
 }
 
-// The saturator leaves at most 1.0, but the speaker cascades ring: the sum of the magnitudes of
-// their impulse response, the most they can amplify any signal, reaches about 4.55 within the
-// parameter range (a hard square wave comes out near 3.6 times the Output level).
-constexpr double kCabinetPeakGain = 5.0;
+// The saturator leaves at most 1.0, but the speaker cascades ring. For one setting they amplify
+// at most about 4.55 times (the sum of the magnitudes of their impulse response at the worst
+// setting; a hard square wave comes out near 3.6); a setting change while they ring adds its
+// transient, which reached 5.2 in an hour of this soak. Eight leaves room for that and still
+// fails a filter that runs away or an Output level that is not applied.
+constexpr double kPeakGainBound = 8.0;
 
 // The level the output cannot pass: that gain times the Output value as the engine uses it
 // (kept within 0..1, NaN as 0), plus two float steps on the 32-bit path for dither and rounding.
 double outputBound(float output, bool floatPath) {
     const double level = std::isnan(output) ? 0.0 : std::fmin(std::fmax(output, 0.0f), 1.0f);
-    const double bound = kCabinetPeakGain * level;
+    const double bound = kPeakGainBound * level;
     return bound + (floatPath ? 1e-7 + 2.4e-7 * bound : 0.0);
 }
 
