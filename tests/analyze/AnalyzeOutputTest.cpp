@@ -70,6 +70,7 @@ double number(const std::map<std::string, std::string>& row, const std::string& 
 struct Curves {
     std::map<int, std::vector<std::pair<double, double>>> response; // frequency, gain
     std::map<int, std::vector<std::map<std::string, std::string>>> transfer;
+    std::map<int, std::vector<std::map<std::string, std::string>>> sweep;
 };
 
 Curves readCurves(const std::string& csv) {
@@ -78,8 +79,11 @@ Curves readCurves(const std::string& csv) {
         const int setting = std::stoi(row.at("setting"));
         if (row.at("curve") == "response") {
             c.response[setting].push_back({number(row, "frequency_hz"), number(row, "gain_db")});
-        } else {
+        } else if (row.at("curve") == "transfer") {
             c.transfer[setting].push_back(row);
+        } else {
+            EXPECT_EQ(row.at("curve"), "sweep");
+            c.sweep[setting].push_back(row);
         }
     }
     return c;
@@ -156,6 +160,24 @@ TEST_F(AnalyzeOutput, OutputZeroLeavesOnlyTheDitherFloor) {
         EXPECT_NEAR(number(row, "residual_rms_dbfs"), -150.0, 3.0);
     }
     EXPECT_LT(highestGain(kSilent, 20.0, 20000.0), -120.0);
+}
+
+TEST_F(AnalyzeOutput, RisingToneAgreesWithSingleNotesWhileQuiet) {
+    for (int s = kDefault; s < kSettingCount; ++s) {
+        SCOPED_TRACE(s);
+        const auto& notes = curves_.transfer.at(s);
+        const auto& sweep = curves_.sweep.at(s);
+        ASSERT_EQ(sweep.size(), notes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_EQ(sweep[i].at("input_dbfs"), notes[i].at("input_dbfs"));
+            // Far from the levels where the gain can rest in two places, history does not matter.
+            if (number(notes[i], "input_dbfs") <= -20.0 &&
+                number(notes[i], "output_dbfs") > -140.0) {
+                EXPECT_NEAR(number(sweep[i], "output_dbfs"), number(notes[i], "output_dbfs"), 0.05)
+                    << notes[i].at("input_dbfs");
+            }
+        }
+    }
 }
 
 TEST(AnalyzeDoublePath, OutputZeroHasNoDither) {

@@ -16,10 +16,11 @@ constexpr double kHighestFrequency = 20000.0;
 constexpr double kTransferFrequency = 1000.0;
 constexpr double kTransferLowestDbfs = -60.0;
 constexpr double kTransferHighestDbfs = 12.0;
-// Long enough for the compressor's gain to come to rest after a level step.
+// Long enough for the compressor's gain and the slowest speaker poles to come to rest.
 constexpr double kPreRollSeconds = 0.3;
 constexpr double kResponseSettleSeconds = 0.03;
-constexpr double kTransferSettleSeconds = 0.2;
+constexpr double kNoteSettleSeconds = 0.3;
+constexpr double kStepSettleSeconds = 0.2;
 
 // Plays one continuous tone per step into both inputs and keeps the left output. The phase runs
 // on across steps, so a step changes only the frequency or level and the filters settle quickly.
@@ -123,25 +124,49 @@ std::vector<ResponsePoint> measureResponse(host::PluginHost& plugin,
     return points;
 }
 
-std::vector<TransferPoint> measureTransfer(host::PluginHost& plugin,
-                                           const MeasureOptions& options) {
+TransferPoint transferPoint(double level, const ToneLevels& levels) {
+    TransferPoint p;
+    p.inputDbfs = level;
+    p.outputDbfs = toDecibels(levels.fundamental);
+    p.thdPercent = levels.fundamental > 0.0 ? 100.0 * levels.harmonics / levels.fundamental : 0.0;
+    p.residualRmsDbfs = toDecibels(levels.residualRms);
+    return p;
+}
+
+// One tone rising in 1 dB steps, each held until the gain has come to rest again.
+std::vector<TransferPoint> measureSweep(host::PluginHost& plugin, const MeasureOptions& options) {
     ToneDriver driver(plugin, options);
     const TonePlan plan = planTone(kTransferFrequency, options.sampleRate, 20, 0.05);
     std::vector<TransferPoint> points;
     for (double level = kTransferLowestDbfs; level <= kTransferHighestDbfs; level += 1.0) {
-        const double settle =
-            level == kTransferLowestDbfs ? kPreRollSeconds : kTransferSettleSeconds;
-        const ToneLevels levels =
-            measureTone(driver.play(plan, std::pow(10.0, level / 20.0), settle), plan);
-        TransferPoint p;
-        p.inputDbfs = level;
-        p.outputDbfs = toDecibels(levels.fundamental);
-        p.thdPercent =
-            levels.fundamental > 0.0 ? 100.0 * levels.harmonics / levels.fundamental : 0.0;
-        p.residualRmsDbfs = toDecibels(levels.residualRms);
-        points.push_back(p);
+        const double settle = level == kTransferLowestDbfs ? kPreRollSeconds : kStepSettleSeconds;
+        const double amplitude = std::pow(10.0, level / 20.0);
+        points.push_back(
+            transferPoint(level, measureTone(driver.play(plan, amplitude, settle), plan)));
     }
     return points;
+}
+
+// Every level is a note of its own, played from silence into a fresh instance: around full
+// scale the compressor's gain has more than one resting point, and a sweep from level to level
+// would show the one its history led to rather than the one a note finds.
+bool measureTransfer(const std::string& modulePath, const std::vector<Assignment>& assignments,
+                     const MeasureOptions& options, std::vector<TransferPoint>& points,
+                     std::string& error) {
+    const TonePlan plan = planTone(kTransferFrequency, options.sampleRate, 20, 0.05);
+    points.clear();
+    for (double level = kTransferLowestDbfs; level <= kTransferHighestDbfs; level += 1.0) {
+        auto plugin = loadWithSetting(modulePath, assignments, error);
+        if (!plugin) {
+            return false;
+        }
+        ToneDriver driver(*plugin, options);
+        const double amplitude = std::pow(10.0, level / 20.0);
+        const ToneLevels levels =
+            measureTone(driver.play(plan, amplitude, kNoteSettleSeconds), plan);
+        points.push_back(transferPoint(level, levels));
+    }
+    return true;
 }
 } // namespace
 
@@ -161,12 +186,14 @@ bool measureSetting(const std::string& modulePath, const std::vector<Assignment>
     result.figures = deriveFigures(result.values, options.sampleRate);
     result.response = measureResponse(*plugin, options);
 
-    // The level sweep starts from a fresh instance, untouched by the frequency sweep.
+    if (!measureTransfer(modulePath, assignments, options, result.transfer, error)) {
+        return false;
+    }
     plugin = loadWithSetting(modulePath, assignments, error);
     if (!plugin) {
         return false;
     }
-    result.transfer = measureTransfer(*plugin, options);
+    result.sweep = measureSweep(*plugin, options);
     return true;
 }
 

@@ -35,7 +35,8 @@ struct MeasuredSetting {
     ParameterValues values{};
     DerivedFigures figures{};
     std::vector<ResponsePoint> response;
-    std::vector<TransferPoint> transfer;
+    std::vector<TransferPoint> transfer; // each level a note of its own, from silence
+    std::vector<TransferPoint> sweep;    // the same levels as one rising tone
 };
 
 // Loads a fresh instance for each curve, applies `assignments` in order and measures through the

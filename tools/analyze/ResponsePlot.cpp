@@ -166,12 +166,12 @@ void drawBorder(cairo_t* cr, const Panel& p) {
 template <typename Point>
 void drawCurve(cairo_t* cr, const Panel& p, const std::vector<Point>& points, Colour colour,
                const std::function<double(const Point&)>& xOf,
-               const std::function<double(const Point&)>& yOf) {
+               const std::function<double(const Point&)>& yOf, double width = 2.0) {
     cairo_save(cr);
     cairo_rectangle(cr, p.area.x, p.area.y, p.area.w, p.area.h);
     cairo_clip(cr);
     setColour(cr, colour);
-    cairo_set_line_width(cr, 2.0);
+    cairo_set_line_width(cr, width);
     bool open = false;
     for (const Point& point : points) {
         const double x = xOf(point);
@@ -298,6 +298,18 @@ void drawTransferLevel(cairo_t* cr, const Rect& area,
     cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
     line(cr, p.px(-60.0), p.py(-60.0), p.px(12.0), p.py(12.0));
     cairo_restore(cr);
+    // The rising tone shows only where it parts from the notes: where the gain has two resting
+    // points and the one a note finds depends on what came before.
+    const double fineDash[] = {3.0, 3.0};
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        cairo_save(cr);
+        cairo_set_dash(cr, fineDash, 2, 0.0);
+        drawCurve<TransferPoint>(
+            cr, p, settings[i].sweep, colourOf(i),
+            [](const TransferPoint& q) { return q.inputDbfs; },
+            [](const TransferPoint& q) { return q.outputDbfs; }, 1.2);
+        cairo_restore(cr);
+    }
     for (std::size_t i = 0; i < settings.size(); ++i) {
         drawCurve<TransferPoint>(
             cr, p, settings[i].transfer, colourOf(i),
@@ -306,7 +318,12 @@ void drawTransferLevel(cairo_t* cr, const Rect& area,
     }
     drawBorder(cr, p);
     cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
-    text(cr, p.area.x + 8.0, p.area.y + 18.0, "dashed: output = input");
+    // Bottom right, where loud input never leaves a quiet output for long.
+    const double right = p.area.x + p.area.w - 8.0;
+    const double bottom = p.area.y + p.area.h - 10.0;
+    text(cr, right, bottom - 32.0, "solid: each level a new note", 1.0);
+    text(cr, right, bottom - 16.0, "fine dashes: one rising tone", 1.0);
+    text(cr, right, bottom, "grey dashes: output = input", 1.0);
 }
 
 void drawDistortion(cairo_t* cr, const Rect& area, const std::vector<MeasuredSetting>& settings) {
@@ -314,7 +331,7 @@ void drawDistortion(cairo_t* cr, const Rect& area, const std::vector<MeasuredSet
     double highest = 100.0;
     for (const MeasuredSetting& s : settings) {
         for (const TransferPoint& point : s.transfer) {
-            if (point.thdPercent > 0.0) {
+            if (point.thdPercent > 0.0 && point.outputDbfs > kAudibleDbfs) {
                 lowest = std::min(lowest, point.thdPercent);
                 highest = std::max(highest, point.thdPercent);
             }

@@ -38,6 +38,15 @@ std::string number(double value) {
     return text.str();
 }
 
+void writeTransfer(std::ostream& csv, const std::string& id, const char* curve,
+                   const std::vector<TransferPoint>& points) {
+    for (const TransferPoint& p : points) {
+        csv << id << ',' << curve << ",1000," << number(p.inputDbfs) << ',' << number(p.outputDbfs)
+            << ',' << number(p.outputDbfs - p.inputDbfs) << ',' << number(p.thdPercent) << ','
+            << number(p.residualRmsDbfs) << '\n';
+    }
+}
+
 bool writeFile(const std::string& path, const std::string& content, std::string& error) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file) {
@@ -73,11 +82,8 @@ bool writeMeasurements(const std::string& path, const std::vector<MeasuredSettin
                 << number(options.responseLevelDbfs) << ',' << number(out) << ','
                 << number(p.gainDb) << ",,\n";
         }
-        for (const TransferPoint& p : settings[s].transfer) {
-            csv << id << ",transfer,1000," << number(p.inputDbfs) << ',' << number(p.outputDbfs)
-                << ',' << number(p.outputDbfs - p.inputDbfs) << ',' << number(p.thdPercent) << ','
-                << number(p.residualRmsDbfs) << '\n';
-        }
+        writeTransfer(csv, id, "transfer", settings[s].transfer);
+        writeTransfer(csv, id, "sweep", settings[s].sweep);
     }
     return writeFile(path, csv.str(), error);
 }
