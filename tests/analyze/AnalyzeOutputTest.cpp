@@ -328,6 +328,14 @@ TEST(AnalyzePicture, DecodesWithTheExpectedSizeAndShowsTheCurves) {
     EXPECT_GT(pixelsNear(image, 0.90, 0.45, 0.05), 1000u);
 }
 
+TEST(AnalyzePicture, PdfWhenTheNameSaysSo) {
+    std::ifstream file(outputPath("double.pdf"), std::ios::binary);
+    ASSERT_TRUE(file);
+    std::string head(5, '\0');
+    file.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+}
+
 TEST(AnalyzePicture, SvgWhenTheNameSaysSo) {
     std::ifstream file(outputPath("rate.svg"));
     ASSERT_TRUE(file);
