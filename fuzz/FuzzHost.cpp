@@ -18,16 +18,14 @@ namespace fuzzhost {
 
 namespace {
 
-using Entry = vst::AEffect* (*)(vst::audioMasterCallback);
-
 intptr_t VST_CALLBACK hostCallback(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == vst::audioMasterVersion ? vst::kVstVersion : 0;
 }
 
-Entry loadEntry() {
-    const char* path = std::getenv("LARKVANE_FUZZ_MODULE");
+Entry loadEntry(const char* variable, const char* builtPath) {
+    const char* path = std::getenv(variable);
     if (path == nullptr || *path == '\0') {
-        path = LARKVANE_FUZZ_MODULE_PATH;
+        path = builtPath;
     }
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -42,13 +40,23 @@ Entry loadEntry() {
     return entry; // the module stays loaded for the whole run, as in a host
 }
 
+} // namespace
+
 Entry moduleEntry() {
-    static const Entry entry = loadEntry();
+    static const Entry entry = loadEntry("LARKVANE_FUZZ_MODULE", LARKVANE_FUZZ_MODULE_PATH);
     return entry;
 }
 
-vst::AEffect* createInstance() {
-    vst::AEffect* effect = moduleEntry()(hostCallback);
+Entry plainModuleEntry() {
+    static const Entry entry =
+        loadEntry("LARKVANE_FUZZ_PLAIN_MODULE", LARKVANE_FUZZ_PLAIN_MODULE_PATH);
+    return entry;
+}
+
+namespace {
+
+vst::AEffect* createInstance(Entry entry) {
+    vst::AEffect* effect = entry(hostCallback);
     require(effect != nullptr, "the entry gave no descriptor");
     require(effect->magic == vst::kEffectMagic, "descriptor without the magic");
     return effect;
@@ -96,7 +104,7 @@ void fail(const char* what) {
     std::abort();
 }
 
-Instance::Instance() : effect_(createInstance()) {}
+Instance::Instance(Entry entry) : entry_(entry), effect_(createInstance(entry)) {}
 
 Instance::~Instance() {
     closeInstance(effect_);
@@ -109,7 +117,7 @@ intptr_t Instance::dispatch(int32_t opcode, int32_t index, intptr_t value, void*
 
 void Instance::reopen() {
     closeInstance(effect_);
-    effect_ = createInstance();
+    effect_ = createInstance(entry_);
 }
 
 float interestingFloat(FuzzedDataProvider& data) {
@@ -236,87 +244,130 @@ void callProcess(const Instance& instance, Sample** inputs, Sample** outputs, in
     }
 }
 
+// One processing call as the input describes it, replayable on more than one instance.
+template <typename Sample> struct ProcessCall {
+    int32_t frames = 0;
+    Layout layout = kSeparate;
+    uint32_t mode = 0x1F80u;
+    std::vector<Sample> in[2];
+};
+
 template <typename Sample>
-void processTyped(const Instance& instance, FuzzedDataProvider& data, int32_t maxFrames) {
-    int32_t frames;
+ProcessCall<Sample> describeCall(FuzzedDataProvider& data, int32_t maxFrames) {
+    ProcessCall<Sample> call;
     switch (data.ConsumeIntegralInRange(0, 15)) {
     case 0:
-        frames = 0;
+        call.frames = 0;
         break;
     case 1:
-        frames = data.ConsumeIntegralInRange(std::numeric_limits<int32_t>::min(), -1);
+        call.frames = data.ConsumeIntegralInRange(std::numeric_limits<int32_t>::min(), -1);
         break;
     default:
-        frames = data.ConsumeIntegralInRange<int32_t>(1, maxFrames);
+        call.frames = data.ConsumeIntegralInRange<int32_t>(1, maxFrames);
     }
-    const auto layout = static_cast<Layout>(data.ConsumeIntegralInRange(0, kLayoutCount - 1));
+    call.layout = static_cast<Layout>(data.ConsumeIntegralInRange(0, kLayoutCount - 1));
     const int family = data.ConsumeIntegralInRange(0, 5);
     const bool mixed = data.ConsumeBool();
-
-    const int32_t n = frames > 0 ? frames : 0;
-    // Inputs exactly as long as the frames, so a read past them is caught; outputs with guards.
-    std::vector<Sample> in[2] = {std::vector<Sample>(n > 0 ? n : 1),
-                                 std::vector<Sample>(n > 0 ? n : 1)};
-    std::vector<Sample> out[2] = {std::vector<Sample>(n + kGuardSamples, guardSample<Sample>()),
-                                  std::vector<Sample>(n + kGuardSamples, guardSample<Sample>())};
-    for (auto& channel : in) {
+    const int32_t n = call.frames > 0 ? call.frames : 0;
+    for (auto& channel : call.in) {
+        // Exactly as long as the frames, so a read past them is caught; one sample when none.
+        channel.resize(n > 0 ? n : 1);
         for (Sample& x : channel) {
             x = anySample<Sample>(data, mixed ? data.ConsumeIntegralInRange(0, 5) : family);
         }
     }
+    if (call.layout == kSharedInput) {
+        call.in[1] = call.in[0];
+    }
+    call.mode = hostMode(data);
+    return call;
+}
+
+// Runs the call on the instance with fresh buffers and checks every invariant; returns the
+// frames written, left channel then right.
+template <typename Sample>
+std::vector<Sample> runCall(const Instance& instance, const ProcessCall<Sample>& call) {
+    const int32_t n = call.frames > 0 ? call.frames : 0;
+    std::vector<Sample> in[2] = {call.in[0], call.in[1]};
+    std::vector<Sample> out[2] = {std::vector<Sample>(n + kGuardSamples, guardSample<Sample>()),
+                                  std::vector<Sample>(n + kGuardSamples, guardSample<Sample>())};
     Sample* inputs[2] = {in[0].data(), in[1].data()};
     Sample* outputs[2] = {out[0].data(), out[1].data()};
-    switch (layout) {
+    switch (call.layout) {
     case kInPlace:
     case kCrosswise:
         for (int c = 0; c < 2; ++c) {
             std::copy(in[c].begin(), in[c].begin() + n, out[c].begin());
         }
-        inputs[0] = outputs[layout == kInPlace ? 0 : 1];
-        inputs[1] = outputs[layout == kInPlace ? 1 : 0];
+        inputs[0] = outputs[call.layout == kInPlace ? 0 : 1];
+        inputs[1] = outputs[call.layout == kInPlace ? 1 : 0];
         break;
     case kSharedInput:
         inputs[1] = inputs[0];
-        in[1] = in[0];
         break;
     default:
         break;
     }
-    const std::vector<Sample> inputCopy[2] = {in[0], in[1]};
 
 #if FUZZHOST_MXCSR
-    const uint32_t mode = hostMode(data);
-    _mm_setcsr(mode);
-    callProcess(instance, inputs, outputs, frames);
+    _mm_setcsr(call.mode);
+    callProcess(instance, inputs, outputs, call.frames);
     const uint32_t after = _mm_getcsr();
     _mm_setcsr(0x1F80u);
-    require(after == mode, "the processing call changed the host's floating-point mode");
+    require(after == call.mode, "the processing call changed the host's floating-point mode");
 #else
-    callProcess(instance, inputs, outputs, frames);
+    callProcess(instance, inputs, outputs, call.frames);
 #endif
 
+    std::vector<Sample> written;
+    written.reserve(2 * static_cast<std::size_t>(n));
     for (int c = 0; c < 2; ++c) {
         for (int32_t i = 0; i < n; ++i) {
             require(std::isfinite(out[c][i]), "an output sample is not finite");
+            written.push_back(out[c][i]);
         }
         for (int32_t i = n; i < n + kGuardSamples; ++i) {
             require(bitsOf(out[c][i]) == Bits<Sample>::kGuard, "a write past the last frame");
         }
-        if (layout == kSeparate || layout == kSharedInput) {
-            require(std::memcmp(in[c].data(), inputCopy[c].data(), in[c].size() * sizeof(Sample)) ==
+    }
+    if (call.layout == kSeparate || call.layout == kSharedInput) {
+        for (int c = 0; c < 2; ++c) {
+            require(std::memcmp(in[c].data(), call.in[c].data(), in[c].size() * sizeof(Sample)) ==
                         0,
                     "the plug-in wrote into an input buffer");
         }
     }
+    return written;
+}
+
+template <typename Sample>
+void processBothTyped(const Instance& a, const Instance& b, FuzzedDataProvider& data,
+                      int32_t maxFrames) {
+    const ProcessCall<Sample> call = describeCall<Sample>(data, maxFrames);
+    const std::vector<Sample> first = runCall(a, call);
+    const std::vector<Sample> second = runCall(b, call);
+    require(first.size() == second.size(), "the two modules wrote different frame counts");
+    require(first.empty() ||
+                std::memcmp(first.data(), second.data(), first.size() * sizeof(Sample)) == 0,
+            "the two modules gave different output bits");
 }
 
 } // namespace
 
 void processChecked(const Instance& instance, FuzzedDataProvider& data, int32_t maxFrames) {
     if (data.ConsumeBool()) {
-        processTyped<float>(instance, data, maxFrames);
+        runCall(instance, describeCall<float>(data, maxFrames));
     } else {
-        processTyped<double>(instance, data, maxFrames);
+        runCall(instance, describeCall<double>(data, maxFrames));
+    }
+}
+
+void processBothChecked(const Instance& a, const Instance& b, FuzzedDataProvider& data,
+                        int32_t maxFrames) {
+    if (data.ConsumeBool()) {
+        processBothTyped<float>(a, b, data, maxFrames);
+    } else {
+        processBothTyped<double>(a, b, data, maxFrames);
     }
 }
 
@@ -379,8 +430,10 @@ std::vector<uint8_t> checkedChunk(const Instance& instance) {
 
 } // namespace fuzzhost
 
-// The module's coverage counters count only if it is loaded before the first input runs.
+// A module's coverage counters count only if it is loaded before the first input runs. One
+// instance of each, so both modules have drawn the same seeds when the inputs start.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzhost::Instance warmUp;
+    const fuzzhost::Instance fast;
+    const fuzzhost::Instance plain(fuzzhost::plainModuleEntry());
     return 0;
 }

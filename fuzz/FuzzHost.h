@@ -21,10 +21,16 @@ inline void require(bool condition, const char* what) {
     }
 }
 
-// A new instance from the module's VSTPluginMain, closed through effClose (which must answer 1).
+using Entry = vst::AEffect* (*)(vst::audioMasterCallback);
+
+// VSTPluginMain of the module under test, and of the same module built without the fast path.
+Entry moduleEntry();
+Entry plainModuleEntry();
+
+// A new instance from a module's VSTPluginMain, closed through effClose (which must answer 1).
 class Instance {
   public:
-    Instance();
+    explicit Instance(Entry entry = moduleEntry());
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -36,6 +42,7 @@ class Instance {
     void reopen();
 
   private:
+    Entry entry_;
     vst::AEffect* effect_;
 };
 
@@ -49,6 +56,10 @@ int32_t anyIndex(FuzzedDataProvider& data);
 // every invariant of the call checked: finite outputs, nothing written outside the frames, the
 // inputs left alone when they are not also outputs, the mode handed back unchanged.
 void processChecked(const Instance& instance, FuzzedDataProvider& data, int32_t maxFrames);
+
+// The same call on two instances, which must write the same bits.
+void processBothChecked(const Instance& a, const Instance& b, FuzzedDataProvider& data,
+                        int32_t maxFrames);
 
 // getChunk answers 40, the bytes restore into a second instance, and that one gives the same 40
 // bytes back. Returns the chunk.

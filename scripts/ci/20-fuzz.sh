@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Each libFuzzer target for a bounded number of executions under AddressSanitizer and
-# UndefinedBehaviorSanitizer, starting from the seed corpus in fuzz/corpus/. Any crash, sanitizer
+# UndefinedBehaviorSanitizer, starting from the seed corpus in fuzz/corpus/: host sessions,
+# audio, saved states, and the fast path against a build of the plain one. Any crash, sanitizer
 # report or broken invariant fails the stage and leaves the input in build-fuzz/artifacts/.
 # LARKVANE_FUZZ_SCALE=10 runs ten times as many executions.
 set -euo pipefail
@@ -13,13 +14,13 @@ mkdir -p "$build/artifacts"
 
 scale=${LARKVANE_FUZZ_SCALE:-1}
 # Executions per target, fifteen to thirty seconds each on one core.
-declare -A runs=([session]=100000 [process]=20000 [chunk]=300000)
+declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 passed=0
 failed=0
-for target in session process chunk; do
+for target in session process chunk paths; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   fuzzer="$build/fuzz/larkvane_fuzz_$target"
