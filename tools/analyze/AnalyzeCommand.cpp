@@ -3,6 +3,7 @@
 #include "Measurement.h"
 #include "ResponsePlot.h"
 #include "ResultFiles.h"
+#include "tools/host/ModuleLocation.h"
 
 #include <CLI/CLI.hpp>
 
@@ -23,17 +24,6 @@ std::string joined(const std::vector<std::string>& items) {
         text += (text.empty() ? "" : ",") + item;
     }
     return text;
-}
-
-std::string besideThisProgram(const std::string& fileName) {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        return fileName;
-    }
-    std::string path(self, static_cast<std::size_t>(length));
-    const auto slash = path.find_last_of('/');
-    return path.substr(0, slash + 1) + fileName;
 }
 
 struct Plan {
@@ -127,12 +117,9 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& e
         err << kTool << error << '\n';
         return 1;
     }
-    std::string modulePath =
-        request.modulePath.empty() ? besideThisProgram("larkvane.so") : request.modulePath;
-    // A bare name is the file in this folder, not a search of the library path.
-    if (modulePath.find('/') == std::string::npos) {
-        modulePath = "./" + modulePath;
-    }
+    const std::string modulePath = request.modulePath.empty()
+                                       ? host::defaultModulePath()
+                                       : host::explicitModulePath(request.modulePath);
     MeasureOptions options;
     options.sampleRate = request.sampleRate;
     options.doublePath = request.doublePath;

@@ -10,6 +10,7 @@
 #include "RenderLoop.h"
 #include "SoundFile.h"
 #include "StereoSource.h"
+#include "tools/host/ModuleLocation.h"
 #include "tools/host/PluginHost.h"
 
 #include <chrono>
@@ -25,22 +26,9 @@ namespace {
 
 constexpr const char* kDemoName = "larkvane-demo";
 
-std::string besideThisProgram(const std::string& fileName) {
-    char self[PATH_MAX + 1] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, PATH_MAX);
-    if (length <= 0) {
-        return fileName;
-    }
-    std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + fileName;
-}
-
 std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
-    std::string path = o.plugin.empty() ? besideThisProgram("larkvane.so") : o.plugin;
-    // A bare name means the file in this folder, not a search of the library path.
-    if (path.find('/') == std::string::npos) {
-        path = "./" + path;
-    }
+    const std::string path =
+        o.plugin.empty() ? host::defaultModulePath() : host::explicitModulePath(o.plugin);
     if (access(path.c_str(), F_OK) != 0) {
         throw RenderError("cannot load plug-in '" + path + "': " + systemError(errno));
     }
