@@ -13,7 +13,7 @@ namespace larkvane::analyze {
 
 struct AnalyzeRequest {
     std::string picturePath; // empty: no analysis asked for
-    std::string modulePath;  // empty: larkvane.so beside this program
+    std::string modulePath;  // empty: the default module lookup
     float sampleRate = 44100.0f;
     bool doublePath = false;
     bool quiet = false;                // no line naming the files written; errors still show

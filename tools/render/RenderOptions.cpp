@@ -78,7 +78,8 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "input's where the format allows)")
         ->type_name("DEPTH");
     app.add_option("--plugin", o.plugin,
-                   "The plug-in module to load (default: larkvane.so beside this program)")
+                   "The plug-in module to load (default: larkvane.so beside this program, "
+                   "then in ../lib/vst, $VST_PATH, ~/.vst, /usr/local/lib/vst, /usr/lib/vst)")
         ->type_name("PATH");
     app.add_flag("-q,--quiet", o.quiet, "No progress bar and no summary; errors still show");
 }
