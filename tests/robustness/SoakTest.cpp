@@ -37,10 +37,10 @@ double audioSecondsToRun() {
 
 // The saturator leaves at most 1.0, but the speaker cascades ring. For one setting they amplify
 // at most about 4.55 times (the sum of the magnitudes of their impulse response at the worst
-// setting; a hard square wave comes out near 3.6); a setting change while they ring adds its
-// transient, which reached 5.2 in an hour of this soak. Eight leaves room for that and still
+// setting; a hard square wave comes out near 3.6). A setting change while they ring adds its
+// transient: 5.2 times in an hour of this soak, 6.2 in three. Ten leaves room for that and still
 // fails a filter that runs away or an Output level that is not applied.
-constexpr double kPeakGainBound = 8.0;
+constexpr double kPeakGainBound = 10.0;
 
 // The level the output cannot pass: that gain times the Output value as the engine uses it
 // (kept within 0..1, NaN as 0), plus two float steps on the 32-bit path for dither and rounding.
@@ -72,6 +72,8 @@ float randomParameter(std::mt19937& random) {
 }
 
 enum Signal { kHotNoise, kHotSine, kSilence, kNanBurst, kQuietNoise, kDenormal, kImpulse, kCount };
+constexpr const char* kSignalNames[] = {"hot noise",   "hot sine",  "silence", "NaN burst",
+                                        "quiet noise", "subnormal", "impulse"};
 
 template <typename Sample>
 void generate(Signal signal, std::mt19937& random, StereoBuffer<Sample>& in, int32_t frames,
@@ -120,6 +122,9 @@ struct Figures {
     double peak = 0.0;
     double peakOverLevel = 0.0;     // the largest |y| / Output seen with Output above 0.01
     double slowestNsPerFrame = 0.0; // among blocks of 256 frames or more
+    float slowestRate = 0.0f;
+    Signal slowestSignal = kSilence;
+    float slowestCompres = 0.0f;
     double slowestBlockMicros = 0.0;
     int32_t slowestBlockFrames = 0;
     long nonFinite = 0;
@@ -151,7 +156,7 @@ void checkBlock(const StereoBuffer<Sample>& out, int32_t frames, float output, d
 
 template <typename Sample>
 void runBlock(const ModuleInstance& plugin, StereoBuffer<Sample>& in, StereoBuffer<Sample>& out,
-              int32_t frames, float rate, Figures& f) {
+              int32_t frames, float rate, Signal signal, Figures& f) {
     const float output = plugin.getParameter(9);
     const double bound = outputBound(output, sizeof(Sample) == sizeof(float));
     const auto start = std::chrono::steady_clock::now();
@@ -162,8 +167,11 @@ void runBlock(const ModuleInstance& plugin, StereoBuffer<Sample>& in, StereoBuff
         f.slowestBlockMicros = ns / 1000.0;
         f.slowestBlockFrames = frames;
     }
-    if (frames >= 256) {
-        f.slowestNsPerFrame = std::max(f.slowestNsPerFrame, ns / frames);
+    if (frames >= 256 && ns / frames > f.slowestNsPerFrame) {
+        f.slowestNsPerFrame = ns / frames;
+        f.slowestRate = rate;
+        f.slowestSignal = signal;
+        f.slowestCompres = plugin.getParameter(0);
     }
     checkBlock(out, frames, output, bound, f);
     f.audioSeconds += frames / static_cast<double>(rate);
@@ -198,10 +206,10 @@ TEST(Soak, HoursOfAudioStayFiniteAndBoundedByTheOutputLevel) {
             const auto signal = static_cast<Signal>(random() % kCount);
             if ((random() & 1) != 0) {
                 generate(signal, random, inF, frames, phase);
-                runBlock(plugin, inF, outF, frames, rate, f);
+                runBlock(plugin, inF, outF, frames, rate, signal, f);
             } else {
                 generate(signal, random, inD, frames, phase);
-                runBlock(plugin, inD, outD, frames, rate, f);
+                runBlock(plugin, inD, outD, frames, rate, signal, f);
             }
         }
     }
@@ -211,10 +219,11 @@ TEST(Soak, HoursOfAudioStayFiniteAndBoundedByTheOutputLevel) {
         std::printf(" %.0f Hz: %.1f s", static_cast<double>(rate), seconds);
     }
     std::printf(" ); peak output %.6f, %.3f times the Output level; slowest block %.1f us (%d "
-                "frames); slowest %.0f ns per "
-                "frame in blocks of 256 frames or more\n",
+                "frames); slowest %.0f ns per frame in blocks of 256 frames or more (%.0f Hz, %s, "
+                "Compres %g)\n",
                 f.peak, f.peakOverLevel, f.slowestBlockMicros, f.slowestBlockFrames,
-                f.slowestNsPerFrame);
+                f.slowestNsPerFrame, static_cast<double>(f.slowestRate),
+                kSignalNames[f.slowestSignal], static_cast<double>(f.slowestCompres));
     RecordProperty("audio_hours", std::to_string(f.audioSeconds / 3600.0));
     RecordProperty("peak_output", std::to_string(f.peak));
     EXPECT_EQ(f.nonFinite, 0) << "output samples that are not finite";
