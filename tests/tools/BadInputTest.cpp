@@ -28,6 +28,9 @@ struct BadCase {
     std::function<BadRun(const ScratchFolder&)> prepare;
 };
 
+// The case's name in test listings rather than its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 void writeGoodInput(const ScratchFolder& folder, const std::string& name) {
     writeAudio(folder.file(name), testTone(2, 44100, 0.5, kPcm16));
 }
