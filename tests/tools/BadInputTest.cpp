@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <ostream>
 #include <unistd.h>
 
 namespace tooltest {
