@@ -1,10 +1,7 @@
 #include "Setting.h"
 
+#include "tools/host/ParameterValueText.h"
 #include "tools/host/PluginHost.h"
-
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 
 namespace larkvane::analyze {
 
@@ -18,13 +15,6 @@ std::string trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string knownNames(const host::PluginHost& plugin) {
-    std::string names;
-    for (int i = 0; i < plugin.parameterCount(); ++i) {
-        names += (i == 0 ? "" : ", ") + plugin.parameterName(i);
-    }
-    return names;
-}
 } // namespace
 
 bool parseAssignment(const std::string& text, Assignment& assignment, std::string& error) {
@@ -39,18 +29,17 @@ bool parseAssignment(const std::string& text, Assignment& assignment, std::strin
         error = "'" + text + "' has no parameter name";
         return false;
     }
-    char* end = nullptr;
-    errno = 0;
-    const float number = std::strtof(value.c_str(), &end);
-    if (value.empty() || end != value.c_str() + value.size() || errno == ERANGE ||
-        !std::isfinite(number)) {
+    float number = 0.0f;
+    switch (host::parseParameterValue(value, number)) {
+    case host::ParameterValueText::notANumber:
         error = "'" + text + "': '" + value + "' is not a number";
         return false;
-    }
-    // As for rendering: a host sends 0..1, so the analysis shows what a host can set.
-    if (number < 0.0f || number > 1.0f) {
+    case host::ParameterValueText::outOfRange:
+        // As for rendering: a host sends 0..1, so the analysis shows what a host can set.
         error = "'" + text + "': " + name + " takes a value from 0 to 1";
         return false;
+    case host::ParameterValueText::valid:
+        break;
     }
     assignment = {name, number};
     return true;
@@ -83,7 +72,7 @@ bool applyAssignments(host::PluginHost& plugin, const std::vector<Assignment>& a
     for (const Assignment& a : assignments) {
         const int index = plugin.findParameter(a.name);
         if (index < 0) {
-            error = "unknown parameter '" + a.name + "' (known: " + knownNames(plugin) + ")";
+            error = "unknown parameter '" + a.name + "' (known: " + plugin.parameterNames() + ")";
             return false;
         }
         plugin.setParameter(index, a.value);

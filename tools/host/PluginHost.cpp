@@ -9,8 +9,7 @@ namespace larkvane::host {
 namespace {
 
 // The only question the plug-in asks its host; every other request gets the "don't know" answer.
-intptr_t VST_CALLBACK hostCallback(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*,
-                                   float) {
+intptr_t VST_CALLBACK hostCallback(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == vst::audioMasterVersion ? vst::kVstVersion : 0;
 }
 
@@ -65,7 +64,9 @@ intptr_t PluginHost::dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-int PluginHost::parameterCount() const { return effect_->numParams; }
+int PluginHost::parameterCount() const {
+    return effect_->numParams;
+}
 
 std::string PluginHost::parameterName(int index) const {
     char text[vst::kMaxParamStrLen + 1] = {};
@@ -79,7 +80,9 @@ std::string PluginHost::parameterDisplay(int index) const {
     return text;
 }
 
-float PluginHost::getParameter(int index) const { return effect_->getParameter(effect_, index); }
+float PluginHost::getParameter(int index) const {
+    return effect_->getParameter(effect_, index);
+}
 
 void PluginHost::setParameter(int index, float value) {
     effect_->setParameter(effect_, index, value);
@@ -93,6 +96,14 @@ int PluginHost::findParameter(const std::string& name) const {
         }
     }
     return -1;
+}
+
+std::string PluginHost::parameterNames() const {
+    std::string names;
+    for (int i = 0; i < parameterCount(); ++i) {
+        names += (i == 0 ? "" : ", ") + parameterName(i);
+    }
+    return names;
 }
 
 std::string PluginHost::effectName() const {

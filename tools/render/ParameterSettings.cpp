@@ -1,25 +1,11 @@
 #include "ParameterSettings.h"
 
 #include "RenderError.h"
+#include "tools/host/ParameterValueText.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace larkvane::render {
-
-namespace {
-
-std::string knownNames(const host::PluginHost& plugin) {
-    std::string names;
-    for (int i = 0; i < plugin.parameterCount(); ++i) {
-        names += (i == 0 ? "" : ", ") + plugin.parameterName(i);
-    }
-    return names;
-}
-
-} // namespace
 
 ParameterSetting parseSetting(const host::PluginHost& plugin, const std::string& text) {
     const auto equals = text.find('=');
@@ -32,21 +18,17 @@ ParameterSetting parseSetting(const host::PluginHost& plugin, const std::string&
     setting.index = plugin.findParameter(name);
     if (setting.index < 0) {
         throw RenderError("--set '" + text + "': no parameter is called '" + name +
-                          "'; the parameters are " + knownNames(plugin));
+                          "'; the parameters are " + plugin.parameterNames());
     }
-    const char* begin = number.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    if (number.empty() || end != begin + number.size() || errno == ERANGE ||
-        !std::isfinite(value)) {
+    switch (host::parseParameterValue(number, setting.value)) {
+    case host::ParameterValueText::notANumber:
         throw RenderError("--set '" + text + "': '" + number + "' is not a number");
-    }
-    if (value < 0.0 || value > 1.0) {
+    case host::ParameterValueText::outOfRange:
         throw RenderError("--set '" + text + "': " + plugin.parameterName(setting.index) +
                           " takes a value from 0 to 1");
+    case host::ParameterValueText::valid:
+        break;
     }
-    setting.value = static_cast<float>(value);
     return setting;
 }
 
