@@ -2,6 +2,7 @@
 
 #include "BlockCoefficients.h"
 #include "ChannelState.h"
+#include "SmoothingSection.h"
 
 #include <cmath>
 
@@ -9,15 +10,9 @@ namespace larkvane {
 
 constexpr double kHalfPi = 1.5707963267948966;
 
-// One pole of the speaker cascades: unity gain at DC, k = 1 passes, k = 0 freezes.
+// One pole of the speaker cascades.
 inline double speakerPole(double v, double k, double& aEntry, double& bEntry) {
-    const double a = aEntry;
-    const double b = (v - a) * k + (1.0 - k) * bEntry;
-    bEntry = b;
-    const double w = (k * b + a) * (1.0 - k);
-    const double out = w + v * k;
-    aEntry = w + out * k;
-    return out;
+    return smoothingSection(v, k, aEntry, bEntry);
 }
 
 // Lower bound first, so a NaN becomes -pi/2.

@@ -2,6 +2,7 @@
 
 #include "BlockCoefficients.h"
 #include "ChannelState.h"
+#include "SmoothingSection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +12,8 @@ namespace larkvane {
 // Each section smooths more than the one before by this ratio (a hair below (sqrt(5) - 1) / 2).
 constexpr double kSectionRatio = 0.618033988749894;
 
-// One smoothing section with unity gain for a steady input; returns its output.
 inline double crossoverSection(double u, double c, double& aEntry, double& bEntry) {
-    const double a = aEntry;
-    const double b = (u - a) * c + bEntry * (1.0 - c);
-    bEntry = b;
-    const double m = (b * c + a) * (1.0 - c);
-    const double y = m + c * u;
-    aEntry = m + y * c;
-    return y;
+    return smoothingSection(u, c, aEntry, bEntry);
 }
 
 // Splits x into ten bands, weights them and sums them, highest band first, band 9 last.

@@ -20,22 +20,13 @@ namespace {
 
 // Each function below is its plain counterpart with the operands in the same order, on both lanes.
 
-LARKVANE_INLINE Pair crossoverSection(Pair u, Pair c, Pair rest, Pair& aEntry, Pair& bEntry) {
+// The one smoothing section of the crossover and the speaker cascades; rest is 1 - k.
+LARKVANE_INLINE Pair smoothingSection(Pair v, Pair k, Pair rest, Pair& aEntry, Pair& bEntry) {
     const Pair a = aEntry;
-    const Pair b = (u - a) * c + bEntry * rest;
+    const Pair b = (v - a) * k + bEntry * rest;
     bEntry = b;
-    const Pair m = (b * c + a) * rest;
-    const Pair y = m + c * u;
-    aEntry = m + y * c;
-    return y;
-}
-
-LARKVANE_INLINE Pair speakerPole(Pair v, Pair k, Pair rest, Pair& aEntry, Pair& bEntry) {
-    const Pair a = aEntry;
-    const Pair b = (v - a) * k + rest * bEntry;
-    bEntry = b;
-    const Pair w = (k * b + a) * rest;
-    const Pair out = w + v * k;
+    const Pair w = (b * k + a) * rest;
+    const Pair out = w + k * v;
     aEntry = w + out * k;
     return out;
 }
@@ -93,11 +84,11 @@ struct CabinetRun {
     LARKVANE_INLINE void step(PairState& state, const PairCoefficients& p) {
         const int j = next++;
         if (j < p.lowPoles) {
-            v = speakerPole(v, p.lowCoef, p.lowRest, state.lowCutA[j], state.lowCutB[j]);
+            v = smoothingSection(v, p.lowCoef, p.lowRest, state.lowCutA[j], state.lowCutB[j]);
             s = s - p.lowInverse * v;
         } else {
             const int h = j - p.lowPoles;
-            s = speakerPole(s, p.highCoef, p.highRest, state.highCutA[h], state.highCutB[h]);
+            s = smoothingSection(s, p.highCoef, p.highRest, state.highCutA[h], state.highCutB[h]);
         }
     }
 
@@ -129,7 +120,7 @@ class StageZeroRun {
 
     LARKVANE_INLINE void step() {
         const int section = next_++;
-        const Pair y = crossoverSection(u_, p_.sectionCoef[section], p_.sectionRest[section],
+        const Pair y = smoothingSection(u_, p_.sectionCoef[section], p_.sectionRest[section],
                                         state_.stageA[0][section], state_.stageB[0][section]);
         acc_ = (u_ - y) * p_.bandGain[section] + acc_;
         u_ = y;
@@ -192,7 +183,7 @@ LARKVANE_INLINE Pair finishStages(Pair x, Pair totalZero, SideWork& side, PairSt
         Pair acc = zeroPair();
         Pair u = x;
         for (int section = 0; section < kSectionsPerStage; ++section) {
-            const Pair y = crossoverSection(u, p.sectionCoef[section], p.sectionRest[section],
+            const Pair y = smoothingSection(u, p.sectionCoef[section], p.sectionRest[section],
                                             rowA[section], rowB[section]);
             acc = (u - y) * p.bandGain[section] + acc;
             u = y;
