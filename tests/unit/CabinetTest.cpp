@@ -10,16 +10,11 @@ namespace larkvane {
 namespace {
 
 using test::defaultParameters;
+using test::freshChannel;
 using test::sameBytes;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-ChannelState freshChannel() {
-    ChannelState s;
-    resetChannelState(s);
-    return s;
-}
 
 BlockCoefficients speakers(float hSpeakr, float lSpeakr, float output = 0.8f,
                            float rate = 44100.f) {

@@ -13,17 +13,12 @@ namespace larkvane {
 namespace {
 
 using test::defaultParameters;
+using test::freshChannel;
 using test::sameBytes;
 using test::withParameter;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-ChannelState freshChannel() {
-    ChannelState s;
-    resetChannelState(s);
-    return s;
-}
 
 BlockCoefficients defaultsAt(float rate) {
     return makeBlockCoefficients(defaultParameters(), rate);

@@ -69,6 +69,12 @@ inline InstancePtr makeInstance() {
 }
 
 // A fresh engine state with fixed seeds, so tests do not depend on the per-thread generator.
+inline ChannelState freshChannel() {
+    ChannelState s;
+    resetChannelState(s);
+    return s;
+}
+
 inline EngineState freshEngine(uint32_t rngL = 4294967255u, uint32_t rngR = 4294948829u) {
     EngineState s;
     std::memset(&s, 0, sizeof s);
