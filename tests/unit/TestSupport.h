@@ -68,13 +68,13 @@ inline InstancePtr makeInstance() {
     return InstancePtr(new (storage) Larkvane(nullptr));
 }
 
-// A fresh engine state with fixed seeds, so tests do not depend on the per-thread generator.
 inline ChannelState freshChannel() {
     ChannelState s;
     resetChannelState(s);
     return s;
 }
 
+// A fresh engine state with fixed seeds, so tests do not depend on the per-thread generator.
 inline EngineState freshEngine(uint32_t rngL = 4294967255u, uint32_t rngR = 4294948829u) {
     EngineState s;
     std::memset(&s, 0, sizeof s);
