@@ -13,22 +13,31 @@ AudioEffect* instanceOf(AEffect* effect) noexcept {
     return effect != nullptr ? static_cast<AudioEffect*>(effect->object) : nullptr;
 }
 
-intptr_t VST_CALLBACK dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                                    void* ptr, float opt) noexcept {
+// Runs a host call on the instance behind the descriptor. No exception crosses into the host;
+// a descriptor without an instance, or a call that throws, gets the fallback answer.
+template <typename Result, typename Call>
+Result onInstance(AEffect* effect, Result fallback, Call call) noexcept {
     AudioEffect* instance = instanceOf(effect);
     if (instance == nullptr) {
-        return 0;
+        return fallback;
     }
     try {
-        const intptr_t answer = instance->dispatcher(opcode, index, value, ptr, opt);
+        return call(*instance);
+    } catch (...) {
+        return fallback;
+    }
+}
+
+intptr_t VST_CALLBACK dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                    void* ptr, float opt) noexcept {
+    return onInstance(effect, intptr_t{0}, [&](AudioEffect& instance) -> intptr_t {
+        const intptr_t answer = instance.dispatcher(opcode, index, value, ptr, opt);
         if (opcode == effClose) {
-            delete instance;
+            delete &instance;
             return 1;
         }
         return answer;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 // The deprecated accumulating entry: nothing is added to the host's buffers.
@@ -36,41 +45,30 @@ void VST_CALLBACK processEntry(AEffect*, float**, float**, int32_t) noexcept {}
 
 void VST_CALLBACK processReplacingEntry(AEffect* effect, float** inputs, float** outputs,
                                         int32_t frames) noexcept {
-    if (AudioEffect* instance = instanceOf(effect)) {
-        try {
-            instance->processReplacing(inputs, outputs, frames);
-        } catch (...) {
-        }
-    }
+    onInstance(effect, 0, [&](AudioEffect& instance) {
+        instance.processReplacing(inputs, outputs, frames);
+        return 0;
+    });
 }
 
 void VST_CALLBACK processDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs,
                                               int32_t frames) noexcept {
-    if (AudioEffect* instance = instanceOf(effect)) {
-        try {
-            instance->processDoubleReplacing(inputs, outputs, frames);
-        } catch (...) {
-        }
-    }
+    onInstance(effect, 0, [&](AudioEffect& instance) {
+        instance.processDoubleReplacing(inputs, outputs, frames);
+        return 0;
+    });
 }
 
 void VST_CALLBACK setParameterEntry(AEffect* effect, int32_t index, float value) noexcept {
-    if (AudioEffect* instance = instanceOf(effect)) {
-        try {
-            instance->setParameter(index, value);
-        } catch (...) {
-        }
-    }
+    onInstance(effect, 0, [&](AudioEffect& instance) {
+        instance.setParameter(index, value);
+        return 0;
+    });
 }
 
 float VST_CALLBACK getParameterEntry(AEffect* effect, int32_t index) noexcept {
-    if (AudioEffect* instance = instanceOf(effect)) {
-        try {
-            return instance->getParameter(index);
-        } catch (...) {
-        }
-    }
-    return 0.0f;
+    return onInstance(effect, 0.0f,
+                      [&](AudioEffect& instance) { return instance.getParameter(index); });
 }
 
 constexpr double kPowersOfTen[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
@@ -272,7 +270,9 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
 void AudioEffect::processReplacing(float**, float**, int32_t) {}
 void AudioEffect::processDoubleReplacing(double**, double**, int32_t) {}
 void AudioEffect::setParameter(int32_t, float) {}
-float AudioEffect::getParameter(int32_t) { return 0.0f; }
+float AudioEffect::getParameter(int32_t) {
+    return 0.0f;
+}
 
 void AudioEffect::setProgram(int32_t program) {
     if (program >= 0 && program < numPrograms) {
@@ -281,16 +281,24 @@ void AudioEffect::setProgram(int32_t program) {
 }
 
 void AudioEffect::setProgramName(char*) {}
-void AudioEffect::getProgramName(char* name) { copyHostText(name, "", kMaxProgNameLen); }
+void AudioEffect::getProgramName(char* name) {
+    copyHostText(name, "", kMaxProgNameLen);
+}
 void AudioEffect::getParameterLabel(int32_t, char* label) {
     copyHostText(label, "", kMaxParamStrLen);
 }
 void AudioEffect::getParameterDisplay(int32_t, char* text) {
     copyHostText(text, "", kMaxParamStrLen);
 }
-void AudioEffect::getParameterName(int32_t, char* text) { copyHostText(text, "", kMaxParamStrLen); }
-int32_t AudioEffect::getChunk(void**, bool) { return 0; }
-int32_t AudioEffect::setChunk(void*, int32_t, bool) { return 0; }
+void AudioEffect::getParameterName(int32_t, char* text) {
+    copyHostText(text, "", kMaxParamStrLen);
+}
+int32_t AudioEffect::getChunk(void**, bool) {
+    return 0;
+}
+int32_t AudioEffect::setChunk(void*, int32_t, bool) {
+    return 0;
+}
 
 void AudioEffect::float2string(float value, char* text, int32_t maxChars) {
     if (text == nullptr || maxChars <= 0) {
