@@ -10,10 +10,8 @@ template <typename Sample>
 void processAny(EngineState& state, const ParameterValues& parameters, float sampleRate,
                 const Sample* const* inputs, Sample* const* outputs, int32_t frames) {
     const StandardFloatingPointMode mode;
+    // The set-up runs for every call, also one of no frames; the frame loops skip those.
     const BlockCoefficients k = makeBlockCoefficients(parameters, sampleRate);
-    if (frames <= 0) {
-        return;
-    }
     processFramesFast(state, k, inputs, outputs, frames);
 }
 } // namespace
