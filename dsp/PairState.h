@@ -98,34 +98,27 @@ inline void copyRowsBack(const Pair* from, double* left, double* right, int coun
     }
 }
 
-inline void loadPairState(PairState& to, const EngineState& from, const PairCoefficients& p) {
-    const ChannelState& l = from.left;
-    const ChannelState& r = from.right;
+// Hands copy(pairs, left, right, count) every row and pole the block runs, and the gain states.
+template <typename Pairs, typename Channel, typename Copy>
+void forEachRunRow(Pairs& pairs, Channel& l, Channel& r, const PairCoefficients& p, Copy copy) {
     for (int s = 0; s < p.stages; ++s) {
-        copyRows(to.stageA[s], l.stageA[s], r.stageA[s], kSectionsPerStage);
-        copyRows(to.stageB[s], l.stageB[s], r.stageB[s], kSectionsPerStage);
+        copy(pairs.stageA[s], l.stageA[s], r.stageA[s], kSectionsPerStage);
+        copy(pairs.stageB[s], l.stageB[s], r.stageB[s], kSectionsPerStage);
     }
-    copyRows(to.lowCutA, l.lowCutA, r.lowCutA, p.lowPoles);
-    copyRows(to.lowCutB, l.lowCutB, r.lowCutB, p.lowPoles);
-    copyRows(to.highCutA, l.highCutA, r.highCutA, p.highPoles);
-    copyRows(to.highCutB, l.highCutB, r.highCutB, p.highPoles);
-    to.compGain = pairOf(l.compGain, r.compGain);
-    to.compRate = pairOf(l.compRate, r.compRate);
+    copy(pairs.lowCutA, l.lowCutA, r.lowCutA, p.lowPoles);
+    copy(pairs.lowCutB, l.lowCutB, r.lowCutB, p.lowPoles);
+    copy(pairs.highCutA, l.highCutA, r.highCutA, p.highPoles);
+    copy(pairs.highCutB, l.highCutB, r.highCutB, p.highPoles);
+    copy(&pairs.compGain, &l.compGain, &r.compGain, 1);
+    copy(&pairs.compRate, &l.compRate, &r.compRate, 1);
+}
+
+inline void loadPairState(PairState& to, const EngineState& from, const PairCoefficients& p) {
+    forEachRunRow(to, from.left, from.right, p, copyRows);
 }
 
 inline void storePairState(const PairState& from, EngineState& to, const PairCoefficients& p) {
-    ChannelState& l = to.left;
-    ChannelState& r = to.right;
-    for (int s = 0; s < p.stages; ++s) {
-        copyRowsBack(from.stageA[s], l.stageA[s], r.stageA[s], kSectionsPerStage);
-        copyRowsBack(from.stageB[s], l.stageB[s], r.stageB[s], kSectionsPerStage);
-    }
-    copyRowsBack(from.lowCutA, l.lowCutA, r.lowCutA, p.lowPoles);
-    copyRowsBack(from.lowCutB, l.lowCutB, r.lowCutB, p.lowPoles);
-    copyRowsBack(from.highCutA, l.highCutA, r.highCutA, p.highPoles);
-    copyRowsBack(from.highCutB, l.highCutB, r.highCutB, p.highPoles);
-    copyRowsBack(&from.compGain, &l.compGain, &r.compGain, 1);
-    copyRowsBack(&from.compRate, &l.compRate, &r.compRate, 1);
+    forEachRunRow(from, to.left, to.right, p, copyRowsBack);
 }
 
 } // namespace larkvane
