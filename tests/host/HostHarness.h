@@ -92,4 +92,14 @@ class GuardedBuffer {
 // Heap bytes in use as glibc sees them; sanitizer builds keep their own heap and show no change.
 std::size_t heapInUse();
 
+// The texts a fresh instance gives for the identity requests and its program name.
+struct ExpectedText {
+    int32_t opcode;
+    const char* text;
+};
+constexpr ExpectedText kIdentityTexts[] = {{vst::effGetEffectName, "Larkvane"},
+                                           {vst::effGetVendorString, "Moorwright"},
+                                           {vst::effGetProductString, "Moorwright Larkvane"}};
+constexpr ExpectedText kProgramNameText = {vst::effGetProgramName, "Default"};
+
 } // namespace hosttest

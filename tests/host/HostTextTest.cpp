@@ -97,13 +97,7 @@ TEST(TextLimits, EveryTextFitsItsBuffer) {
 
 TEST(TextLimits, IdentityTextsLeaveTheRestOfALargeBufferAlone) {
     Instance instance;
-    const struct {
-        int32_t opcode;
-        const char* text;
-    } texts[] = {{vst::effGetEffectName, "Larkvane"},
-                 {vst::effGetVendorString, "Moorwright"},
-                 {vst::effGetProductString, "Moorwright Larkvane"}};
-    for (const auto& t : texts) {
+    for (const ExpectedText& t : kIdentityTexts) {
         GuardedBuffer buffer(256);
         instance.dispatch(t.opcode, 0, 0, buffer.data());
         EXPECT_EQ(buffer.text(), t.text);

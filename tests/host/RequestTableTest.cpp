@@ -6,9 +6,11 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace hosttest {
 namespace {
@@ -129,14 +131,9 @@ TEST(RequestTable, TableCoversEveryHandledOpcode) {
 
 TEST(RequestTable, IdentityTexts) {
     Instance instance;
-    const struct {
-        int32_t opcode;
-        const char* text;
-    } texts[] = {{vst::effGetEffectName, "Larkvane"},
-                 {vst::effGetVendorString, "Moorwright"},
-                 {vst::effGetProductString, "Moorwright Larkvane"},
-                 {vst::effGetProgramName, "Default"}};
-    for (const auto& t : texts) {
+    std::vector<ExpectedText> texts(std::begin(kIdentityTexts), std::end(kIdentityTexts));
+    texts.push_back(kProgramNameText);
+    for (const ExpectedText& t : texts) {
         char buffer[128];
         std::memset(buffer, 'x', sizeof buffer);
         instance.dispatch(t.opcode, 0, 0, buffer);
