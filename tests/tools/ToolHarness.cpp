@@ -24,18 +24,27 @@
 
 namespace tooltest {
 
+namespace {
+// The renderer's command line as execv takes it; the words live as long as the command.
+struct RenderCommand {
+    explicit RenderCommand(const std::vector<std::string>& args) : words{LARKVANE_RENDER_PATH} {
+        words.insert(words.end(), args.begin(), args.end());
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+    }
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+};
+} // namespace
+
 std::string modulePath() {
     return LARKVANE_MODULE_PATH;
 }
 
 RunResult runRender(const std::vector<std::string>& args, const RunLimits& limits) {
-    std::vector<std::string> argv{LARKVANE_RENDER_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) {
-        raw.push_back(a.data());
-    }
-    raw.push_back(nullptr);
+    RenderCommand command(args);
 
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
@@ -59,7 +68,7 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
                          static_cast<rlim_t>(limits.maxFileBytes)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        execv(raw[0], raw.data());
+        execv(command.argv[0], command.argv.data());
         _exit(127);
     }
     close(outPipe[1]);
@@ -96,19 +105,13 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
 }
 
 pid_t startRender(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{LARKVANE_RENDER_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) {
-        raw.push_back(a.data());
-    }
-    raw.push_back(nullptr);
+    RenderCommand command(args);
     const pid_t child = fork();
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execv(raw[0], raw.data());
+        execv(command.argv[0], command.argv.data());
         _exit(127);
     }
     return child;
