@@ -1,10 +1,10 @@
-// ns per stereo frame and real-time factor at 44.1 kHz, plain against fast path, in one binary.
+// ns per stereo frame and real-time factor at 44.1 kHz, plain and two-lane path, in one binary.
 #include "dsp/BlockCoefficients.h"
 #include "dsp/Engine.h"
 #include "dsp/EngineState.h"
-#include "dsp/FastStereoProcessor.h"
 #include "dsp/FloatingPointMode.h"
-#include "dsp/StereoProcessor.h"
+#include "dsp/PlainPath.h"
+#include "dsp/twolane/PathChoice.h"
 #include "plugin/ParameterTable.h"
 
 #include <benchmark/benchmark.h>
@@ -48,7 +48,7 @@ template <typename Sample> std::vector<Sample> testSignal(int frames, int channe
     return s;
 }
 
-enum class Path { Plain, Fast };
+enum class Path { Plain, TwoLane };
 
 template <Path path, typename Sample> void framesBench(benchmark::State& bench) {
     const int setting = static_cast<int>(bench.range(0));
@@ -67,7 +67,7 @@ template <Path path, typename Sample> void framesBench(benchmark::State& bench) 
         if (path == Path::Plain) {
             processFramesPlain(state, k, ins, outs, frames);
         } else {
-            processFramesFast(state, k, ins, outs, frames);
+            processFramesOnChosenPath(state, k, ins, outs, frames);
         }
         benchmark::DoNotOptimize(outL.data());
         benchmark::DoNotOptimize(outR.data());
@@ -92,9 +92,9 @@ void frameArguments(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK_TEMPLATE(framesBench, Path::Plain, float)->Apply(frameArguments);
-BENCHMARK_TEMPLATE(framesBench, Path::Fast, float)->Apply(frameArguments);
+BENCHMARK_TEMPLATE(framesBench, Path::TwoLane, float)->Apply(frameArguments);
 BENCHMARK_TEMPLATE(framesBench, Path::Plain, double)->Apply(frameArguments);
-BENCHMARK_TEMPLATE(framesBench, Path::Fast, double)->Apply(frameArguments);
+BENCHMARK_TEMPLATE(framesBench, Path::TwoLane, double)->Apply(frameArguments);
 
 // The coefficients a block derives before its first frame.
 void blockSetUp(benchmark::State& bench) {

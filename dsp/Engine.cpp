@@ -1,7 +1,7 @@
 #include "Engine.h"
 
-#include "FastStereoProcessor.h"
 #include "FloatingPointMode.h"
+#include "twolane/PathChoice.h"
 
 namespace larkvane {
 
@@ -12,7 +12,7 @@ void processAny(EngineState& state, const ParameterValues& parameters, float sam
     const StandardFloatingPointMode mode;
     // The set-up runs for every call, also one of no frames; the frame loops skip those.
     const BlockCoefficients k = makeBlockCoefficients(parameters, sampleRate);
-    processFramesFast(state, k, inputs, outputs, frames);
+    processFramesOnChosenPath(state, k, inputs, outputs, frames);
 }
 } // namespace
 

@@ -433,7 +433,7 @@ std::vector<uint8_t> checkedChunk(const Instance& instance) {
 // A module's coverage counters count only if it is loaded before the first input runs. One
 // instance of each, so both modules have drawn the same seeds when the inputs start.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const fuzzhost::Instance fast;
+    const fuzzhost::Instance twoLane;
     const fuzzhost::Instance plain(fuzzhost::plainModuleEntry());
     return 0;
 }

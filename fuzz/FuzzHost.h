@@ -23,7 +23,7 @@ inline void require(bool condition, const char* what) {
 
 using Entry = vst::AEffect* (*)(vst::audioMasterCallback);
 
-// VSTPluginMain of the module under test, and of the same module built without the fast path.
+// VSTPluginMain of the module under test, and of the same module built without the two-lane path.
 Entry moduleEntry();
 Entry plainModuleEntry();
 

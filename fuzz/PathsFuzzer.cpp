@@ -1,6 +1,7 @@
-// The fast two-lane path against the plain one: two builds of the module, the same requests and
+// The two-lane path against the plain one: two builds of the module, the same requests and
 // audio to both, and every output bit must agree, on both sample types, through every setting,
-// rate and layout the input asks for. The plain build is the reference the fast path replaces.
+// rate and layout the input asks for. The plain build is the reference the two-lane path is held
+// to.
 
 #include "FuzzHost.h"
 
@@ -16,9 +17,9 @@ float anyRate(FuzzedDataProvider& data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
-    const fuzzhost::Instance fast;
+    const fuzzhost::Instance twoLane;
     const fuzzhost::Instance plain(fuzzhost::plainModuleEntry());
-    const fuzzhost::Instance* both[] = {&fast, &plain};
+    const fuzzhost::Instance* both[] = {&twoLane, &plain};
     const float rate = anyRate(data);
     for (const fuzzhost::Instance* instance : both) {
         instance->dispatch(vst::effSetSampleRate, 0, 0, nullptr, rate);
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
                 instance->effect()->setParameter(instance->effect(), index, value);
             }
         }
-        fuzzhost::processBothChecked(fast, plain, data, 512);
+        fuzzhost::processBothChecked(twoLane, plain, data, 512);
     }
     return 0;
 }

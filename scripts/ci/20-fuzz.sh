@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each libFuzzer target for a bounded number of executions under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from the seed corpus in fuzz/corpus/: host sessions,
-# audio, saved states, and the fast path against a build of the plain one. Any crash, sanitizer
+# audio, saved states, and the two-lane path against a build of the plain one. Any crash, sanitizer
 # report or broken invariant fails the stage and leaves the input in build-fuzz/artifacts/.
 # LARKVANE_FUZZ_SCALE=10 runs ten times as many executions.
 set -euo pipefail

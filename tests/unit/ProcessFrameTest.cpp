@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "dsp/Dither.h"
 #include "dsp/InputConditioning.h"
-#include "dsp/StereoProcessor.h"
+#include "dsp/PlainPath.h"
 
 #include <gtest/gtest.h>
 

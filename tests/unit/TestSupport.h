@@ -6,7 +6,7 @@
 #include "dsp/Engine.h"
 #include "dsp/EngineState.h"
 #include "dsp/FloatingPointMode.h"
-#include "dsp/StereoProcessor.h"
+#include "dsp/PlainPath.h"
 #include "plugin/Larkvane.h"
 #include "plugin/ParameterTable.h"
 

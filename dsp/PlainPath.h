@@ -15,11 +15,12 @@ inline double processChannel(double x, ChannelState& channel, const BlockCoeffic
     return processCabinet(runCompressorStages(x, channel, k), channel, k);
 }
 
-// The plain reference: one frame after another, left channel, then right. Both inputs of a frame
-// are read before its outputs are written, so in-place and crosswise buffers are fine.
+// The plain path, and the reference the two-lane path is held to: one frame after another, left
+// channel, then right. Both inputs of a frame are read before its outputs are written, so in-place
+// and crosswise buffers are fine.
 template <typename Sample>
-void processFramesPlain(EngineState& state, const BlockCoefficients& k,
-                        const Sample* const* inputs, Sample* const* outputs, int32_t frames) {
+void processFramesPlain(EngineState& state, const BlockCoefficients& k, const Sample* const* inputs,
+                        Sample* const* outputs, int32_t frames) {
     const Sample* inL = inputs[0];
     const Sample* inR = inputs[1];
     Sample* outL = outputs[0];

@@ -1,8 +1,8 @@
 #include "dsp/BlockCoefficients.h"
 #include "dsp/Engine.h"
 #include "dsp/EngineState.h"
-#include "dsp/FastStereoProcessor.h"
-#include "dsp/StereoProcessor.h"
+#include "dsp/PlainPath.h"
+#include "dsp/twolane/PathChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ bool sameSamples(const std::vector<Sample>& a, const std::vector<Sample>& b) {
 
 // Runs one block on both paths from the same state; false with a note on the first difference.
 template <typename Sample>
-::testing::AssertionResult sameOnBothPaths(EngineState& plain, EngineState& fast,
+::testing::AssertionResult sameOnBothPaths(EngineState& plain, EngineState& twoLane,
                                            const BlockCoefficients& k, const StereoBlock& block) {
     Buffers<Sample> a(block);
     Buffers<Sample> b(block);
@@ -116,32 +116,32 @@ template <typename Sample>
     b.bind();
     const int32_t frames = static_cast<int32_t>(block.left.size());
     processFramesPlain(plain, k, a.in, a.out, frames);
-    processFramesFast(fast, k, b.in, b.out, frames);
+    processFramesOnChosenPath(twoLane, k, b.in, b.out, frames);
     for (int32_t i = 0; i < frames; ++i) {
         if (!sameBits(a.outL[i], b.outL[i]) || !sameBits(a.outR[i], b.outR[i])) {
             return ::testing::AssertionFailure()
                    << "frame " << i << " of " << frames << ": plain " << a.outL[i] << ", "
-                   << a.outR[i] << " fast " << b.outL[i] << ", " << b.outR[i];
+                   << a.outR[i] << " two-lane " << b.outL[i] << ", " << b.outR[i];
         }
     }
-    if (!sameBits(plain, fast)) {
+    if (!sameBits(plain, twoLane)) {
         return ::testing::AssertionFailure() << "state differs after " << frames << " frames";
     }
     return ::testing::AssertionSuccess();
 }
 
-class FastPathIdentity : public ::testing::TestWithParam<float> {};
+class TwoLaneIdentity : public ::testing::TestWithParam<float> {};
 
 // Every block size, signal and random setting in turn, float and double calls alternating, on
 // one evolving state pair per rate, so later calls also start from well-used memories.
-TEST_P(FastPathIdentity, MatchesPlainBitForBit) {
+TEST_P(TwoLaneIdentity, MatchesPlainBitForBit) {
     const float rate = GetParam();
     std::mt19937_64 random(static_cast<uint64_t>(rate * 16.0f) + 12345u);
     EngineState plain;
     initEngineState(plain);
     plain.rngL = static_cast<uint32_t>(random()) | 1u;
     plain.rngR = static_cast<uint32_t>(random()) | 1u;
-    EngineState fast = plain;
+    EngineState twoLane = plain;
     constexpr int kBlockSizes[] = {1, 2, 3, 31, 32, 511, 4096};
     int call = 0;
     for (int round = 0; round < 2; ++round) {
@@ -157,21 +157,21 @@ TEST_P(FastPathIdentity, MatchesPlainBitForBit) {
                              " signal " + std::to_string(static_cast<int>(signal)) +
                              (useFloat ? " float" : " double") + " stages " +
                              std::to_string(k.stageCount));
-                ASSERT_TRUE(useFloat ? sameOnBothPaths<float>(plain, fast, k, block)
-                                     : sameOnBothPaths<double>(plain, fast, k, block));
+                ASSERT_TRUE(useFloat ? sameOnBothPaths<float>(plain, twoLane, k, block)
+                                     : sameOnBothPaths<double>(plain, twoLane, k, block));
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleRates, FastPathIdentity,
+INSTANTIATE_TEST_SUITE_P(SampleRates, TwoLaneIdentity,
                          ::testing::Values(8000.0f, 11025.0f, 22050.0f, 24806.25f, 32000.0f,
                                            37800.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f,
                                            176400.0f, 192000.0f, 384000.0f, 12345.678f, 100000.5f,
                                            0.0f));
 
 // The corners of the range, where counts, coefficients and clamps sit at their ends.
-TEST(FastPathCorners, HeaviestLightestAndDefaultsMatchPlain) {
+TEST(TwoLaneCorners, HeaviestLightestAndDefaultsMatchPlain) {
     const ParameterValues settings[] = {
         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -183,7 +183,7 @@ TEST(FastPathCorners, HeaviestLightestAndDefaultsMatchPlain) {
     std::mt19937_64 random(7);
     EngineState plain;
     initEngineState(plain);
-    EngineState fast = plain;
+    EngineState twoLane = plain;
     int call = 0;
     for (const ParameterValues& setting : settings) {
         for (const float rate : {44100.0f, 8000.0f, 384000.0f}) {
@@ -193,15 +193,15 @@ TEST(FastPathCorners, HeaviestLightestAndDefaultsMatchPlain) {
                 const bool useFloat = call++ % 2 == 0;
                 SCOPED_TRACE("setting " + std::to_string(&setting - settings) + " rate " +
                              std::to_string(rate));
-                ASSERT_TRUE(useFloat ? sameOnBothPaths<float>(plain, fast, k, block)
-                                     : sameOnBothPaths<double>(plain, fast, k, block));
+                ASSERT_TRUE(useFloat ? sameOnBothPaths<float>(plain, twoLane, k, block)
+                                     : sameOnBothPaths<double>(plain, twoLane, k, block));
             }
         }
     }
 }
 
 // Coefficients the set-up never makes: too many stages or poles, none, NaN bounds and counts.
-TEST(FastPathCorners, CoefficientsBeyondTheSetUpMatchPlain) {
+TEST(TwoLaneCorners, CoefficientsBeyondTheSetUpMatchPlain) {
     const BlockCoefficients base = makeBlockCoefficients({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 44100);
     std::vector<BlockCoefficients> cases(8, base);
     cases[0].stageCount = 25;
@@ -218,16 +218,16 @@ TEST(FastPathCorners, CoefficientsBeyondTheSetUpMatchPlain) {
     std::mt19937_64 random(11);
     EngineState plain;
     initEngineState(plain);
-    EngineState fast = plain;
+    EngineState twoLane = plain;
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
         const StereoBlock block = makeBlock(Signal::Noise, 40, random);
-        ASSERT_TRUE(sameOnBothPaths<float>(plain, fast, cases[i], block));
-        ASSERT_TRUE(sameOnBothPaths<double>(plain, fast, cases[i], block));
+        ASSERT_TRUE(sameOnBothPaths<float>(plain, twoLane, cases[i], block));
+        ASSERT_TRUE(sameOnBothPaths<double>(plain, twoLane, cases[i], block));
     }
 }
 
-TEST(FastPathFrames, CountOfZeroOrLessTouchesNothing) {
+TEST(TwoLaneFrames, CountOfZeroOrLessTouchesNothing) {
     const BlockCoefficients k =
         makeBlockCoefficients({0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f}, 44100);
     EngineState state;
@@ -238,15 +238,15 @@ TEST(FastPathFrames, CountOfZeroOrLessTouchesNothing) {
     const float* ins[2] = {&in[0], &in[1]};
     float* outs[2] = {&out[0], &out[1]};
     for (const int32_t frames : {0, -1, -4096, std::numeric_limits<int32_t>::min()}) {
-        processFramesFast(state, k, ins, outs, frames);
+        processFramesOnChosenPath(state, k, ins, outs, frames);
         EXPECT_TRUE(sameBits(state, before)) << frames;
         EXPECT_EQ(out[0], -7.0f);
         EXPECT_EQ(out[1], -7.0f);
     }
 }
 
-// The fast path reads frame n + 1 before it writes frame n; shared buffers must not notice.
-TEST(FastPathFrames, InPlaceAndCrosswiseBuffersGiveThePlainResult) {
+// The two-lane path reads frame n + 1 before it writes frame n; shared buffers must not notice.
+TEST(TwoLaneFrames, InPlaceAndCrosswiseBuffersGiveThePlainResult) {
     const BlockCoefficients k =
         makeBlockCoefficients({0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f}, 48000);
     std::mt19937_64 random(3);
@@ -260,22 +260,22 @@ TEST(FastPathFrames, InPlaceAndCrosswiseBuffersGiveThePlainResult) {
     processFramesPlain(plain, k, reference.in, reference.out, 300);
 
     for (const bool crosswise : {false, true}) {
-        EngineState fast = start;
+        EngineState twoLane = start;
         std::vector<float> p(block.left.begin(), block.left.end());
         std::vector<float> q(block.right.begin(), block.right.end());
         const float* ins[2] = {p.data(), q.data()};
         float* outs[2] = {crosswise ? q.data() : p.data(), crosswise ? p.data() : q.data()};
-        processFramesFast(fast, k, ins, outs, 300);
+        processFramesOnChosenPath(twoLane, k, ins, outs, 300);
         EXPECT_TRUE(sameSamples(crosswise ? q : p, reference.outL)) << crosswise;
         EXPECT_TRUE(sameSamples(crosswise ? p : q, reference.outR)) << crosswise;
-        EXPECT_TRUE(sameBits(plain, fast)) << crosswise;
+        EXPECT_TRUE(sameBits(plain, twoLane)) << crosswise;
     }
 }
 
-// The engine takes the fast path under its own floating-point mode, whatever the host left on:
+// The engine takes the two-lane path under its own floating-point mode, whatever the host left on:
 // here flush-to-zero and denormals-are-zero. At 384 kHz an LSpeakr of 3.3e-27 makes the low-cut
 // coefficient a subnormal double, so the low-cut memories show at once if that mode leaked in.
-TEST(FastPathFrames, EngineGivesThePlainBitsUnderAHostsMode) {
+TEST(TwoLaneFrames, EngineGivesThePlainBitsUnderAHostsMode) {
     const ParameterValues setting = {0.6f, 0.8f, 0.7f,     0.5f, 0.7f,
                                      0.4f, 0.8f, 3.3e-27f, 0.8f, 0.8f};
     const float rate = 384000.0f;

@@ -1,10 +1,10 @@
-#include "dsp/FastStereoProcessor.h"
+#include "dsp/twolane/PathChoice.h"
 
 #include <gtest/gtest.h>
 
 #if LARKVANE_TWO_LANES
 #include "dsp/Dither.h"
-#include "dsp/PairDither.h"
+#include "dsp/twolane/Kernels.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,26 +45,27 @@ std::vector<double> samplesOfEveryExponent() {
     return samples;
 }
 
-TEST(PairDither, GivesTheBitsOfDitherToFloatForEveryExponent) {
+TEST(TwoLaneDither, GivesTheBitsOfDitherToFloatForEveryExponent) {
     const std::vector<double> samples = samplesOfEveryExponent();
     uint32_t plainL = 1, plainR = 0x9E3779B9u;
-    uint32_t fastL = plainL, fastR = plainR;
+    uint32_t twoLaneL = plainL, twoLaneR = plainR;
     for (size_t i = 0; i + 1 < samples.size(); ++i) {
         const double yL = samples[i];
         const double yR = samples[samples.size() - 1 - i];
         const float expectL = ditherToFloat(yL, plainL);
         const float expectR = ditherToFloat(yR, plainR);
         float gotL = 0.0f, gotR = 0.0f;
-        ditherPair(pairOf(yL, yR), drawPair(fastL, fastR), gotL, gotR);
+        twolane::ditherToFloat(twolane::lanesOf(yL, yR), twolane::drawLanes(twoLaneL, twoLaneR),
+                               gotL, gotR);
         ASSERT_EQ(bitsOf(gotL), bitsOf(expectL)) << "sample " << yL;
         ASSERT_EQ(bitsOf(gotR), bitsOf(expectR)) << "sample " << yR;
-        ASSERT_EQ(fastL, plainL);
-        ASSERT_EQ(fastR, plainR);
+        ASSERT_EQ(twoLaneL, plainL);
+        ASSERT_EQ(twoLaneR, plainR);
     }
 }
 
 // The power alone against pow, for every exponent frexp can give a float widened to double.
-TEST(PairDither, PowerIsPowOfTheFrexpExponent) {
+TEST(TwoLaneDither, PowerIsPowOfTheFrexpExponent) {
     std::vector<uint32_t> patterns;
     for (uint64_t bits = 0; bits < 0x100000000ull; bits += 0x7FFF) {
         patterns.push_back(static_cast<uint32_t>(bits));
@@ -81,7 +82,7 @@ TEST(PairDither, PowerIsPowOfTheFrexpExponent) {
         int e = 0;
         std::frexp(wide, &e);
         const double expected = std::pow(2.0, static_cast<double>(e + 62));
-        const double got = leftOf(ditherPower(pairOf(wide, wide)));
+        const double got = twolane::leftOf(twolane::ditherPower(twolane::lanesOf(wide, wide)));
         ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << "float bits " << bits;
     }
 }

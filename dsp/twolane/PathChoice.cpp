@@ -1,0 +1,61 @@
+#include "PathChoice.h"
+
+#include "dsp/PlainPath.h"
+
+#if LARKVANE_TWO_LANES
+#include "FramePipeline.h"
+
+#include <algorithm>
+#include <iterator>
+#endif
+
+namespace larkvane {
+
+namespace {
+
+#if LARKVANE_TWO_LANES
+// The clamp bounds the two-lane path compares with minpd and maxpd (see Lanes.h).
+bool boundsSuitTwoLanes(const BlockCoefficients& k) {
+    const double bounds[] = {k.threshold, k.speedScale, k.speedScale + k.speedScale};
+    return std::all_of(std::begin(bounds), std::end(bounds),
+                       [](double b) { return b == b && b != 0.0; });
+}
+#endif
+
+template <typename Sample>
+void processAny(EngineState& state, const BlockCoefficients& k, const Sample* const* inputs,
+                Sample* const* outputs, int32_t frames) {
+    if (frames <= 0) {
+        return;
+    }
+#if LARKVANE_TWO_LANES
+    if (boundsSuitTwoLanes(k)) {
+        twolane::processFrames(state, k, inputs, outputs, frames);
+        return;
+    }
+#endif
+    processFramesPlain(state, k, inputs, outputs, frames);
+}
+
+} // namespace
+
+void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,
+                               const float* const* inputs, float* const* outputs, int32_t frames) {
+    processAny(state, k, inputs, outputs, frames);
+}
+
+void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,
+                               const double* const* inputs, double* const* outputs,
+                               int32_t frames) {
+    processAny(state, k, inputs, outputs, frames);
+}
+
+bool hasTwoLanePath() {
+#if LARKVANE_TWO_LANES
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace larkvane

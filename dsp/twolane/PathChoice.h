@@ -1,0 +1,28 @@
+#pragma once
+
+#include "dsp/BlockCoefficients.h"
+#include "dsp/EngineState.h"
+
+#include <cstdint>
+
+// The two-lane path needs SSE2, which every x86-64 processor has. LARKVANE_PLAIN_ONLY builds the
+// plain path alone there too, to test it.
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(LARKVANE_PLAIN_ONLY)
+#define LARKVANE_TWO_LANES 1
+#endif
+
+namespace larkvane {
+
+// Runs the frames of one block on the two-lane path where the build has it and the block's
+// bounds suit it, and on the plain path otherwise; the bits are the same either way. A frame
+// count of zero or less touches nothing. Input and output buffers may be the same, crossed or
+// apart.
+void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,
+                               const float* const* inputs, float* const* outputs, int32_t frames);
+void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,
+                               const double* const* inputs, double* const* outputs, int32_t frames);
+
+// True when this build has the two-lane path.
+bool hasTwoLanePath();
+
+} // namespace larkvane
