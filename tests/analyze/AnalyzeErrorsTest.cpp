@@ -43,7 +43,7 @@ TEST(AnalyzeErrors, RefuseWithAMessage) {
     };
     const Case cases[] = {
         {plugin() + picture("bad.jpg"), "must end in .png, .svg or .pdf"},
-        {plugin() + picture("bad.png") + "--set colour=0.5", "unknown parameter 'colour'"},
+        {plugin() + picture("bad.png") + "--set colour=0.5", "no parameter is called 'colour'"},
         {plugin() + picture("bad.png") + "--set compres=2", "takes a value from 0 to 1"},
         {plugin() + picture("bad.png") + "--compare 'compres=0.2,output'", "--compare"},
         {plugin() + picture("bad.png") + "--rate 0", "--rate"},

@@ -79,6 +79,16 @@ TEST(List, ShowsEveryParameterAsAHostDoesAndRendersNothing) {
     EXPECT_TRUE(folder.names().empty());
 }
 
+TEST(List, OneSetTakesACommaListAsRepeatedSetsDo) {
+    std::string list;
+    for (std::size_t i = 1; i < kCrunchArgs.size(); i += 2) {
+        list += (list.empty() ? "" : ",") + kCrunchArgs[i];
+    }
+    const RunResult run = runRender({"--set", list, "--set", "mid=0.1,Mid = 0.5 ", "--list"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectListShows(run.out, kCrunch);
+}
+
 TEST(List, LaterSettingsWinOverEarlierOnesAndOverThePreset) {
     ScratchFolder folder;
     putFileBytes(folder.file("crunch.fxp"), programChunkFile(stateChunk(kCrunch)));

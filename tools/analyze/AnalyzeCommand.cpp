@@ -4,6 +4,7 @@
 #include "ResponsePlot.h"
 #include "ResultFiles.h"
 #include "tools/host/ModuleLocation.h"
+#include "tools/host/PluginHost.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,18 +29,19 @@ std::string joined(const std::vector<std::string>& items) {
 
 struct Plan {
     std::vector<std::string> labels;
-    std::vector<std::vector<Assignment>> assignments;
+    std::vector<std::vector<text::Assignment>> assignments;
 };
 
-bool makePlan(const AnalyzeRequest& request, Plan& plan, std::string& error) {
-    std::vector<Assignment> base;
-    for (const std::string& text : request.sets) {
-        Assignment a;
-        if (!parseAssignment(text, a, error)) {
+bool makePlan(const AnalyzeRequest& request, const std::vector<std::string>& parameterNames,
+              Plan& plan, std::string& error) {
+    std::vector<text::Assignment> base;
+    for (const std::string& set : request.sets) {
+        std::vector<text::Assignment> items;
+        if (!text::parseAssignmentList(set, parameterNames, items, error)) {
             error = "--set " + error;
             return false;
         }
-        base.push_back(a);
+        base.insert(base.end(), items.begin(), items.end());
     }
     if (request.compares.empty()) {
         plan.labels.push_back(joined(request.sets));
@@ -47,12 +49,12 @@ bool makePlan(const AnalyzeRequest& request, Plan& plan, std::string& error) {
         return true;
     }
     for (const std::string& group : request.compares) {
-        std::vector<Assignment> extra;
-        if (!parseAssignmentList(group, extra, error)) {
-            error = "--compare: " + error;
+        std::vector<text::Assignment> extra;
+        if (!text::parseAssignmentList(group, parameterNames, extra, error)) {
+            error = "--compare " + error;
             return false;
         }
-        std::vector<Assignment> all = base;
+        std::vector<text::Assignment> all = base;
         all.insert(all.end(), extra.begin(), extra.end());
         std::vector<std::string> label = request.sets;
         if (!group.empty()) {
@@ -61,6 +63,17 @@ bool makePlan(const AnalyzeRequest& request, Plan& plan, std::string& error) {
         plan.labels.push_back(joined(label));
         plan.assignments.push_back(all);
     }
+    return true;
+}
+
+// The names the settings are read against, from the module that will be measured.
+bool parameterNamesOf(const std::string& modulePath, std::vector<std::string>& names,
+                      std::string& error) {
+    const auto plugin = host::PluginHost::load(modulePath, error);
+    if (!plugin) {
+        return false;
+    }
+    names = plugin->parameterNames();
     return true;
 }
 } // namespace
@@ -111,15 +124,16 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& e
             << "': the picture's name must end in .png, .svg or .pdf\n";
         return 1;
     }
-    std::string error;
-    Plan plan;
-    if (!makePlan(request, plan, error)) {
-        err << kTool << error << '\n';
-        return 1;
-    }
     const std::string modulePath = request.modulePath.empty()
                                        ? host::defaultModulePath()
                                        : host::explicitModulePath(request.modulePath);
+    std::string error;
+    std::vector<std::string> names;
+    Plan plan;
+    if (!parameterNamesOf(modulePath, names, error) || !makePlan(request, names, plan, error)) {
+        err << kTool << error << '\n';
+        return 1;
+    }
     MeasureOptions options;
     options.sampleRate = request.sampleRate;
     options.doublePath = request.doublePath;

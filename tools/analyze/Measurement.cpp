@@ -88,11 +88,14 @@ class ToneDriver {
 };
 
 std::unique_ptr<host::PluginHost> loadWithSetting(const std::string& modulePath,
-                                                  const std::vector<Assignment>& assignments,
+                                                  const std::vector<text::Assignment>& assignments,
                                                   std::string& error) {
     auto plugin = host::PluginHost::load(modulePath, error);
-    if (plugin && !applyAssignments(*plugin, assignments, error)) {
-        plugin.reset();
+    if (plugin) {
+        // As sent: the plug-in limits what it uses.
+        for (const text::Assignment& a : assignments) {
+            plugin->setParameter(a.index, a.value);
+        }
     }
     return plugin;
 }
@@ -150,7 +153,8 @@ std::vector<TransferPoint> measureSweep(host::PluginHost& plugin, const MeasureO
 // Every level is a note of its own, played from silence into a fresh instance: around full
 // scale the compressor's gain has more than one resting point, and a sweep from level to level
 // would show the one its history led to rather than the one a note finds.
-bool measureTransfer(const std::string& modulePath, const std::vector<Assignment>& assignments,
+bool measureTransfer(const std::string& modulePath,
+                     const std::vector<text::Assignment>& assignments,
                      const MeasureOptions& options, std::vector<TransferPoint>& points,
                      std::string& error) {
     const TonePlan plan = planTone(kTransferFrequency, options.sampleRate, 20, 0.05);
@@ -170,7 +174,7 @@ bool measureTransfer(const std::string& modulePath, const std::vector<Assignment
 }
 } // namespace
 
-bool measureSetting(const std::string& modulePath, const std::vector<Assignment>& assignments,
+bool measureSetting(const std::string& modulePath, const std::vector<text::Assignment>& assignments,
                     const MeasureOptions& options, MeasuredSetting& result, std::string& error) {
     auto plugin = loadWithSetting(modulePath, assignments, error);
     if (!plugin) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DerivedFigures.h"
-#include "Setting.h"
+#include "tools/text/ParameterAssignment.h"
 
 #include <string>
 #include <vector>
@@ -40,8 +40,8 @@ struct MeasuredSetting {
 };
 
 // Loads a fresh instance for each curve, applies `assignments` in order and measures through the
-// module's exported entry. False with a message when the module or a name is wrong.
-bool measureSetting(const std::string& modulePath, const std::vector<Assignment>& assignments,
+// module's exported entry. False with a message when the module does not load.
+bool measureSetting(const std::string& modulePath, const std::vector<text::Assignment>& assignments,
                     const MeasureOptions& options, MeasuredSetting& result, std::string& error);
 
 } // namespace larkvane::analyze

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Measurement.h"
+#include "PlotCaption.h"
 
 #include <string>
 #include <vector>
@@ -14,10 +15,6 @@ struct PictureSize {
 
 // The caption grows by one block per setting; everything above it keeps its size.
 PictureSize pictureSize(std::size_t settingCount);
-
-// The caption of one setting: its parameters as the plug-in displays them, then what they make
-// the engine run.
-std::vector<std::string> captionLines(const MeasuredSetting& setting);
 
 bool knownPictureName(const std::string& path);
 

@@ -1,7 +1,7 @@
 #include "PluginHost.h"
 
-#include <algorithm>
-#include <cctype>
+#include "tools/text/ParameterAssignment.h"
+
 #include <dlfcn.h>
 
 namespace larkvane::host {
@@ -14,12 +14,6 @@ intptr_t VST_CALLBACK hostCallback(vst::AEffect*, int32_t opcode, int32_t, intpt
 }
 
 using EntryProc = vst::AEffect* (*)(vst::audioMasterCallback);
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 } // namespace
 
@@ -89,19 +83,13 @@ void PluginHost::setParameter(int index, float value) {
 }
 
 int PluginHost::findParameter(const std::string& name) const {
-    const std::string wanted = lowercase(name);
-    for (int i = 0; i < parameterCount(); ++i) {
-        if (lowercase(parameterName(i)) == wanted) {
-            return i;
-        }
-    }
-    return -1;
+    return text::findParameterName(parameterNames(), name);
 }
 
-std::string PluginHost::parameterNames() const {
-    std::string names;
+std::vector<std::string> PluginHost::parameterNames() const {
+    std::vector<std::string> names;
     for (int i = 0; i < parameterCount(); ++i) {
-        names += (i == 0 ? "" : ", ") + parameterName(i);
+        names.push_back(parameterName(i));
     }
     return names;
 }

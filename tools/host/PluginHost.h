@@ -29,8 +29,8 @@ class PluginHost {
     void setParameter(int index, float value);
     // Case-insensitive match on the name the host shows; -1 when there is none.
     int findParameter(const std::string& name) const;
-    // Every parameter's name, comma-separated, for messages that list the known ones.
-    std::string parameterNames() const;
+    // Every parameter's name, in index order.
+    std::vector<std::string> parameterNames() const;
 
     std::string effectName() const;
     std::string programName() const;

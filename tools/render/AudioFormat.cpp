@@ -1,20 +1,14 @@
 #include "AudioFormat.h"
 
 #include "RenderError.h"
+#include "tools/text/FileName.h"
+#include "tools/text/TextCase.h"
 
-#include <algorithm>
-#include <cctype>
 #include <sndfile.h>
 
 namespace larkvane::render {
 
 namespace {
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool holds(int container, int encoding) {
     SF_INFO info{};
@@ -31,7 +25,7 @@ int usualEncoding(int container) {
 } // namespace
 
 std::optional<int> containerFromName(const std::string& name) {
-    const std::string n = lowercase(name);
+    const std::string n = text::lowercase(name);
     if (n == "wav" || n == "wave") {
         return SF_FORMAT_WAV;
     }
@@ -48,12 +42,11 @@ std::optional<int> containerFromName(const std::string& name) {
 }
 
 std::optional<int> containerFromPath(const std::string& path) {
-    const auto dot = path.rfind('.');
-    const auto slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    const std::string extension = text::fileExtension(path);
+    if (extension.empty()) {
         return std::nullopt;
     }
-    return containerFromName(path.substr(dot + 1));
+    return containerFromName(extension);
 }
 
 std::string extensionOf(int container) {
@@ -107,7 +100,7 @@ std::string encodingName(int encoding) {
 }
 
 int encodingFromBits(int container, const std::string& bits) {
-    const std::string b = lowercase(bits);
+    const std::string b = text::lowercase(bits);
     int encoding = 0;
     if (b == "8") {
         encoding = container == SF_FORMAT_WAV ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8;
@@ -161,15 +154,11 @@ AudioFormat chooseOutputFormat(const std::optional<std::string>& formatName,
 }
 
 std::string defaultOutputPath(const std::string& inputPath, int container) {
-    const auto slash = inputPath.rfind('/');
-    const auto dot = inputPath.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    const std::string stem = hasExtension ? inputPath.substr(0, dot) : inputPath;
+    const std::string extension = text::fileExtension(inputPath);
     // song.aif stays .aif, song.wave stays .wave: only a change of container changes it.
-    const bool keepExtension = hasExtension && containerFromPath(inputPath) == container;
-    return stem + "-larkvane." +
-           (keepExtension ? inputPath.substr(dot + 1) : extensionOf(container));
+    const bool keepExtension = !extension.empty() && containerFromPath(inputPath) == container;
+    return text::withoutExtension(inputPath) + "-larkvane." +
+           (keepExtension ? extension : extensionOf(container));
 }
 
 } // namespace larkvane::render

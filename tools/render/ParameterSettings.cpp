@@ -1,35 +1,21 @@
 #include "ParameterSettings.h"
 
 #include "RenderError.h"
-#include "tools/host/ParameterValueText.h"
+#include "tools/text/ParameterAssignment.h"
 
 #include <cstdio>
 
 namespace larkvane::render {
 
-ParameterSetting parseSetting(const host::PluginHost& plugin, const std::string& text) {
-    const auto equals = text.find('=');
-    if (equals == std::string::npos) {
-        throw RenderError("--set '" + text + "': expected NAME=VALUE, for example compres=0.7");
+void applySettings(host::PluginHost& plugin, const std::string& text) {
+    std::vector<text::Assignment> assignments;
+    std::string error;
+    if (!text::parseAssignmentList(text, plugin.parameterNames(), assignments, error)) {
+        throw RenderError("--set " + error);
     }
-    const std::string name = text.substr(0, equals);
-    const std::string number = text.substr(equals + 1);
-    ParameterSetting setting;
-    setting.index = plugin.findParameter(name);
-    if (setting.index < 0) {
-        throw RenderError("--set '" + text + "': no parameter is called '" + name +
-                          "'; the parameters are " + plugin.parameterNames());
+    for (const text::Assignment& a : assignments) {
+        plugin.setParameter(a.index, a.value);
     }
-    switch (host::parseParameterValue(number, setting.value)) {
-    case host::ParameterValueText::notANumber:
-        throw RenderError("--set '" + text + "': '" + number + "' is not a number");
-    case host::ParameterValueText::outOfRange:
-        throw RenderError("--set '" + text + "': " + plugin.parameterName(setting.index) +
-                          " takes a value from 0 to 1");
-    case host::ParameterValueText::valid:
-        break;
-    }
-    return setting;
 }
 
 std::string parameterTable(const host::PluginHost& plugin) {

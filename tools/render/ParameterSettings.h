@@ -7,15 +7,9 @@
 
 namespace larkvane::render {
 
-struct ParameterSetting {
-    int index = -1;
-    float value = 0.0f;
-};
-
-// "NAME=VALUE" with a name as the host shows it (any case) and a number from 0 to 1.
-// Throws RenderError for an unknown name (listing the known ones) or a value that is not such
-// a number.
-ParameterSetting parseSetting(const host::PluginHost& plugin, const std::string& text);
+// One --set value: "NAME=VALUE" or a comma-separated list of them, names as the host shows them
+// (any case), values from 0 to 1, set in order. Throws RenderError naming the bad item.
+void applySettings(host::PluginHost& plugin, const std::string& text);
 
 // Every parameter with its index, name, value and display text, one per line.
 std::string parameterTable(const host::PluginHost& plugin);

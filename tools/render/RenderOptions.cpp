@@ -15,7 +15,7 @@ const char* const kExamples = R"(Examples:
       renders the built-in demo riff to ./larkvane-demo.wav
   larkvane-render guitar.wav
       renders guitar.wav to guitar-larkvane.wav beside it, same format and rate
-  larkvane-render --set compres=0.9 --set output=0.5 --tail 2 guitar.flac -o amp.wav
+  larkvane-render --set compres=0.9,output=0.5 --tail 2 guitar.flac -o amp.wav
       two settings changed, two seconds of ring-out, written as WAV
   larkvane-render --preset crunch.fxp --double --bits float guitar.wav
       a host's preset, the 64-bit path, a 32-bit float file
@@ -49,7 +49,7 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
         ->type_name("FILE");
     app.add_option("-s,--set", o.settings,
                    "Set a parameter by the name a host shows (any case) to a value from 0 to "
-                   "1; repeatable")
+                   "1; several as NAME=VALUE,NAME=VALUE; repeatable")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
     app.add_option("-p,--preset", o.preset,

@@ -165,8 +165,7 @@ void run(const RenderOptions& o, std::FILE* report) {
         loadPreset(*plugin, o.preset);
     }
     for (const std::string& text : o.settings) {
-        const ParameterSetting setting = parseSetting(*plugin, text);
-        plugin->setParameter(setting.index, setting.value);
+        applySettings(*plugin, text);
     }
     if (o.list) {
         std::fprintf(report, "%s", parameterTable(*plugin).c_str());

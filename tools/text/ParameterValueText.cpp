@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace larkvane::host {
+namespace larkvane::text {
 
 ParameterValueText parseParameterValue(const std::string& text, float& value) {
     const char* begin = text.c_str();
@@ -21,4 +21,4 @@ ParameterValueText parseParameterValue(const std::string& text, float& value) {
     return ParameterValueText::valid;
 }
 
-} // namespace larkvane::host
+} // namespace larkvane::text

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace larkvane::host {
+namespace larkvane::text {
 
 enum class ParameterValueText { valid, notANumber, outOfRange };
 
@@ -10,4 +10,4 @@ enum class ParameterValueText { valid, notANumber, outOfRange };
 // (what the host interface carries). The tools refuse anything else to catch typos.
 ParameterValueText parseParameterValue(const std::string& text, float& value);
 
-} // namespace larkvane::host
+} // namespace larkvane::text

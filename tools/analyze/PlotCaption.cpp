@@ -1,0 +1,65 @@
+#include "PlotCaption.h"
+
+#include "PlotPrimitives.h"
+
+#include <cmath>
+
+namespace larkvane::analyze {
+
+using namespace plot;
+
+namespace {
+constexpr std::size_t kParametersPerLine = 5;
+} // namespace
+
+std::string legendLabel(const MeasuredSetting& s) {
+    return s.label.empty() ? std::string("default setting") : s.label;
+}
+
+std::vector<std::string> captionLines(const MeasuredSetting& setting) {
+    const DerivedFigures& f = setting.figures;
+    std::vector<std::string> lines;
+    lines.push_back(legendLabel(setting) + ":  " + std::to_string(f.stages) +
+                    (f.stages == 1 ? " compressor stage" : " compressor stages") +
+                    format(", threshold %.1f dB", 20.0 * std::log10(f.threshold)) + ";  low cut " +
+                    std::to_string(f.lowCutPoles) + " poles, high cut " +
+                    std::to_string(f.highCutPoles) + " poles" +
+                    format(";  at %g Hz", f.sampleRate));
+    for (std::size_t i = 0; i < setting.names.size(); ++i) {
+        if (i % kParametersPerLine == 0) {
+            lines.emplace_back();
+        } else {
+            lines.back() += "     ";
+        }
+        lines.back() += setting.names[i] + " " + setting.displays[i];
+    }
+    return lines;
+}
+
+void drawCaption(cairo_t* cr, double top, const std::vector<MeasuredSetting>& settings) {
+    cairo_set_font_size(cr, kFontSize);
+    constexpr double kTextLeft = 64.0;
+    constexpr double kCellWidth = 165.0;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        const MeasuredSetting& s = settings[i];
+        const double y = top + static_cast<double>(i) * kCaptionBlockHeight;
+        setColour(cr, colourOf(i));
+        cairo_rectangle(cr, 40.0, y + 2.0, 14.0, 14.0);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        text(cr, kTextLeft, y + 14.0, captionLines(s).front());
+        // The parameters in columns, so settings drawn one below the other compare at a glance.
+        for (std::size_t p = 0; p < s.names.size(); ++p) {
+            const double row = static_cast<double>(1 + p / kParametersPerLine);
+            const double column = static_cast<double>(p % kParametersPerLine);
+            const double x = kTextLeft + column * kCellWidth;
+            const double baseline = y + 14.0 + kCaptionLineHeight * row;
+            cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
+            text(cr, x, baseline, s.names[p]);
+            cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+            text(cr, x + 70.0, baseline, s.displays[p]);
+        }
+    }
+}
+
+} // namespace larkvane::analyze

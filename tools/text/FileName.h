@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace larkvane::text {
+
+// What follows the last dot of the file name, as written: "wav" for "take.1/song.wav". Empty
+// when the name has no dot, or only the dot of a hidden file (".wav").
+std::string fileExtension(const std::string& path);
+
+// The path without its extension and that extension's dot.
+std::string withoutExtension(const std::string& path);
+
+} // namespace larkvane::text

@@ -1,0 +1,98 @@
+#include "ParameterAssignment.h"
+
+#include "ParameterValueText.h"
+#include "TextCase.h"
+
+namespace larkvane::text {
+
+namespace {
+constexpr const char* kExample = "expected NAME=VALUE, for example compres=0.7";
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+} // namespace
+
+int findParameterName(const std::vector<std::string>& parameterNames, const std::string& name) {
+    const std::string wanted = lowercase(name);
+    for (std::size_t i = 0; i < parameterNames.size(); ++i) {
+        if (lowercase(parameterNames[i]) == wanted) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool parseAssignment(const std::string& text, const std::vector<std::string>& parameterNames,
+                     Assignment& assignment, std::string& error) {
+    const std::string quoted = "'" + text + "': ";
+    const auto equals = text.find('=');
+    if (equals == std::string::npos) {
+        error = quoted + kExample;
+        return false;
+    }
+    const std::string name = trim(text.substr(0, equals));
+    const std::string value = trim(text.substr(equals + 1));
+    if (name.empty()) {
+        error = quoted + "no parameter name; " + kExample;
+        return false;
+    }
+    const int index = findParameterName(parameterNames, name);
+    if (index < 0) {
+        error = quoted + "no parameter is called '" + name + "'; the parameters are " +
+                joined(parameterNames);
+        return false;
+    }
+    float number = 0.0f;
+    switch (parseParameterValue(value, number)) {
+    case ParameterValueText::notANumber:
+        error = quoted + "'" + value + "' is not a number";
+        return false;
+    case ParameterValueText::outOfRange:
+        // A host sends 0..1, so the tools set only what a host can.
+        error =
+            quoted + parameterNames[static_cast<std::size_t>(index)] + " takes a value from 0 to 1";
+        return false;
+    case ParameterValueText::valid:
+        break;
+    }
+    assignment = {name, index, number};
+    return true;
+}
+
+bool parseAssignmentList(const std::string& text, const std::vector<std::string>& parameterNames,
+                         std::vector<Assignment>& assignments, std::string& error) {
+    assignments.clear();
+    if (trim(text).empty()) {
+        return true;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = text.find(',', start);
+        Assignment assignment;
+        if (!parseAssignment(text.substr(start, comma - start), parameterNames, assignment,
+                             error)) {
+            return false;
+        }
+        assignments.push_back(assignment);
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
+} // namespace larkvane::text
