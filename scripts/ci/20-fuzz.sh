@@ -7,9 +7,8 @@
 set -euo pipefail
 cd "${ROOT:-.}"
 build=build-fuzz
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLARKVANE_FUZZ=ON -DLARKVANE_TESTS=OFF -DLARKVANE_BENCH=OFF -DLARKVANE_TOOLS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target larkvane_fuzzers
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${JOBS:-2}"
 mkdir -p "$build/artifacts"
 
 scale=${LARKVANE_FUZZ_SCALE:-1}

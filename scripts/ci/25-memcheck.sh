@@ -4,9 +4,8 @@
 set -euo pipefail
 cd "${ROOT:-.}"
 build=build-robust
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKVANE_BENCH=OFF \
-  -DLARKVANE_TOOLS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target larkvane larkvane_lifecycle_test
+cmake --preset memcheck >/dev/null
+cmake --build --preset memcheck -j "${JOBS:-2}"
 status=0
 valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible \
   --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes \

@@ -8,9 +8,8 @@ build=build-mingw
 objdump=x86_64-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "error: $objdump missing (scripts/install-deps)" >&2; exit 1; }
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DLARKVANE_TESTS=OFF -DLARKVANE_BENCH=OFF -DLARKVANE_TOOLS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-2}"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j "${JOBS:-2}"
 
 dll=$build/larkvane.dll
 table=$("$objdump" -p "$dll")

@@ -6,7 +6,11 @@ set -euo pipefail
 cd "${ROOT:-.}"
 build=${LARKVANE_BUILD:-build}
 if [ ! -f "$build/larkvane.so" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  if [ "$build" = build ]; then
+    cmake --preset release >/dev/null
+  else
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
   cmake --build "$build" -j "${JOBS:-2}"
 fi
 home=$(mktemp -d /tmp/larkvane-home.XXXXXX)
