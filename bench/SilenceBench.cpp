@@ -3,7 +3,7 @@
 // silence, on subnormal input and on the tail right after a loud burst, both paths, at the
 // default and the heaviest setting. Silence and tails should cost no more than twice noise.
 
-#include "plugin/Larkvane.h"
+#include "vst/Larkvane.h"
 
 #include <benchmark/benchmark.h>
 

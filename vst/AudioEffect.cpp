@@ -1,11 +1,13 @@
 #include "AudioEffect.h"
 
-#include "HostText.h"
+#include "core/HostText.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace vst {
+
+using larkvane::copyHostText;
 
 namespace {
 

@@ -27,11 +27,11 @@ for target in session process chunk paths; do
   n=$((runs[$target] * scale))
   if "$fuzzer" -runs="$n" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
-    # Edges reached in the plug-in's own code (dsp/, vst/, plugin/) by the corpus after the run.
+    # Edges reached in the plug-in's own code (dsp/, core/, vst/) by the corpus after the run.
     coverage=$("$fuzzer" -runs=0 -print_coverage=1 "$work" "fuzz/corpus/$target" 2>&1 |
-      awk '/COVERED_FUNC/ && $NF ~ /\/(dsp|vst|plugin)\// {
+      awk '/COVERED_FUNC/ && $NF ~ /\/(dsp|core|vst)\// {
              split($5, e, "/"); covered += e[1]; total += e[2] }
-           END { printf "%d of %d edges in dsp/, vst/, plugin/", covered, total }')
+           END { printf "%d of %d edges in dsp/, core/, vst/", covered, total }')
     echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1); $coverage"
     passed=$((passed + 1))
   else

@@ -1,7 +1,7 @@
 #include "tools/analyze/DerivedFigures.h"
 #include "tools/analyze/ResponsePlot.h"
 
-#include "plugin/ParameterTable.h"
+#include "core/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

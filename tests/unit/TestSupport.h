@@ -2,13 +2,13 @@
 
 // Small helpers shared by the engine and instance tests.
 
+#include "core/ParameterTable.h"
 #include "dsp/BlockCoefficients.h"
 #include "dsp/Engine.h"
 #include "dsp/EngineState.h"
 #include "dsp/FloatingPointMode.h"
 #include "dsp/PlainPath.h"
-#include "plugin/Larkvane.h"
-#include "plugin/ParameterTable.h"
+#include "vst/Larkvane.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "ParameterSet.h"
-#include "StateChunk.h"
-#include "dsp/EngineState.h"
-#include "vst/AudioEffectX.h"
+#include "AudioEffectX.h"
+#include "core/PluginCore.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +14,7 @@ constexpr const char* kEffectName = "Larkvane";
 constexpr const char* kVendorName = "Moorwright";
 constexpr const char* kProductName = "Moorwright Larkvane";
 
-// The plug-in instance: settings the host reads and writes, and the engine's memories.
+// The plug-in as a VST 2.4 host sees it: the host's requests mapped onto the plug-in core.
 class Larkvane final : public vst::AudioEffectX {
   public:
     explicit Larkvane(vst::audioMasterCallback host) noexcept;
@@ -46,14 +44,11 @@ class Larkvane final : public vst::AudioEffectX {
     int32_t getPlugCategory() override;
 
     // For tests and tools linked with the engine: the memories carried between calls.
-    const EngineState& engineState() const { return engine_; }
+    const EngineState& engineState() const { return core_.engineState(); }
 
   private:
-    char programName_[vst::kMaxProgNameLen + 1];
+    PluginCore core_;
     std::array<const char*, 3> capabilities_;
-    ParameterSet parameters_;
-    EngineState engine_;
-    uint8_t chunk_[kChunkSize];
 };
 
 } // namespace larkvane

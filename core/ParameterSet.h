@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ParameterIndex.h"
+#include "ParameterTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +13,7 @@ class ParameterSet {
   public:
     ParameterSet() noexcept;
 
-    static bool isValidIndex(int32_t index) { return index >= 0 && index < kParameterCount; }
+    // An index outside 0 to 9 reads as 0 and writes nothing.
 
     float get(int32_t index) const;
     void set(int32_t index, float value);

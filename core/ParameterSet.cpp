@@ -1,7 +1,5 @@
 #include "ParameterSet.h"
 
-#include "ParameterTable.h"
-
 namespace larkvane {
 
 static_assert(std::atomic<float>::is_always_lock_free, "parameters must be lock-free");
@@ -13,11 +11,11 @@ ParameterSet::ParameterSet() noexcept {
 }
 
 float ParameterSet::get(int32_t index) const {
-    return isValidIndex(index) ? values_[index].load(std::memory_order_relaxed) : 0.0f;
+    return isValidParameterIndex(index) ? values_[index].load(std::memory_order_relaxed) : 0.0f;
 }
 
 void ParameterSet::set(int32_t index, float value) {
-    if (isValidIndex(index)) {
+    if (isValidParameterIndex(index)) {
         values_[index].store(value, std::memory_order_relaxed);
     }
 }

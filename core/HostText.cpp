@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vst {
+namespace larkvane {
 
 void copyHostText(char* destination, const char* source, std::size_t maxChars) noexcept {
     if (destination == nullptr) {
@@ -25,4 +25,4 @@ bool sameText(const char* hostText, const char* ours) noexcept {
     return std::strncmp(hostText, ours, std::strlen(ours) + 1) == 0;
 }
 
-} // namespace vst
+} // namespace larkvane
