@@ -1,7 +1,7 @@
 #include "tools/analyze/DerivedFigures.h"
 #include "tools/analyze/ResponsePlot.h"
 
-#include "core/ParameterTable.h"
+#include "tests/support/DefaultSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,7 @@
 namespace larkvane::analyze {
 namespace {
 
-ParameterValues defaults() {
-    ParameterValues v;
-    for (int i = 0; i < kParameterCount; ++i) {
-        v[i] = kParameterTable[i].defaultValue;
-    }
-    return v;
-}
+using test::defaultSetting;
 
 // Counts worked out by hand from the set-up formulas: stages = floor(20 compres^3), poles =
 // ceil(32 k + 3) with k = hSpeakr^(rate/44100) and lSpeakr^(rate/44100 + 3).
@@ -48,7 +42,7 @@ TEST(DerivedFigures, MatchHandWorkedCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ParameterValues v = defaults();
+        ParameterValues v = defaultSetting();
         v[c.index] = c.value;
         const DerivedFigures f = deriveFigures(v, c.rate);
         EXPECT_EQ(f.stages, c.stages);
@@ -56,13 +50,13 @@ TEST(DerivedFigures, MatchHandWorkedCounts) {
         EXPECT_EQ(f.highCutPoles, c.highPoles);
         EXPECT_EQ(f.sampleRate, c.usedRate);
     }
-    EXPECT_EQ(deriveFigures(defaults(), 44100.0f).threshold, 0.7083999768257137);
+    EXPECT_EQ(deriveFigures(defaultSetting(), 44100.0f).threshold, 0.7083999768257137);
 }
 
 TEST(CaptionLines, NameEveryParameterAndTheDerivedCounts) {
     MeasuredSetting s;
     s.label = "hspeakr=0.2";
-    s.values = defaults();
+    s.values = defaultSetting();
     s.values[kHSpeakr] = 0.2f;
     for (int i = 0; i < kParameterCount; ++i) {
         s.names.push_back(kParameterTable[i].name);

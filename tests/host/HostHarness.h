@@ -3,6 +3,8 @@
 // What a host has in hand: the module file, its two entries, a callback, and descriptors.
 // Nothing of the plug-in is linked in; every call goes through the descriptor.
 
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/HeapUse.h"
 #include "vst/AEffect.h"
 
 #include <cstddef>
@@ -68,29 +70,8 @@ vst::AEffect* createOnFreshThread(Entry entry = moduleEntries().vstPluginMain);
 // the memories only: interleaved L, R.
 template <typename Sample> std::vector<Sample> testSignal(int frames, int seed);
 
-// A buffer with guard bytes on both sides, to see what a request writes and where.
-class GuardedBuffer {
-  public:
-    static constexpr unsigned char kGuard = 0xA5;
-    static constexpr unsigned char kFill = 0xCC;
-    static constexpr std::size_t kGuardSize = 32;
-
-    explicit GuardedBuffer(std::size_t size);
-    char* data() { return reinterpret_cast<char*>(bytes_.data() + kGuardSize); }
-    std::size_t size() const { return size_; }
-    bool guardsIntact() const;
-    bool untouched() const; // guards and contents exactly as they were filled
-    bool terminated() const;
-    std::string text() const;         // up to the first zero within the buffer
-    std::size_t bytesWritten() const; // last changed position + 1, 0 if none
-
-  private:
-    std::size_t size_;
-    std::vector<unsigned char> bytes_;
-};
-
-// Heap bytes in use as glibc sees them; sanitizer builds keep their own heap and show no change.
-std::size_t heapInUse();
+using larkvane::test::GuardedBuffer;
+using larkvane::test::heapInUse;
 
 // The texts a fresh instance gives for the identity requests and its program name.
 struct ExpectedText {

@@ -2,6 +2,7 @@
 // with a null pointer where a buffer was due.
 
 #include "HostHarness.h"
+#include "tests/support/UnusualValues.h"
 
 #include <gtest/gtest.h>
 
@@ -107,26 +108,8 @@ TEST(TextLimits, IdentityTextsLeaveTheRestOfALargeBufferAlone) {
 
 // Display texts for values no host should send still fit the 8 characters.
 TEST(TextLimits, DisplayOfAnyValueFits) {
-    const float inf = std::numeric_limits<float>::infinity();
-    const float values[] = {0.0f,
-                            -0.0f,
-                            1.0f,
-                            0.999999f,
-                            0.123456789f,
-                            1e-30f,
-                            -1e-30f,
-                            12345678.f,
-                            -1e6f,
-                            1e30f,
-                            -1e30f,
-                            3.4e38f,
-                            -3.4e38f,
-                            inf,
-                            -inf,
-                            std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::denorm_min()};
     Instance instance;
-    for (float v : values) {
+    for (float v : larkvane::test::kUnusualParameterValues) {
         for (int32_t i = 0; i < 10; ++i) {
             instance.effect()->setParameter(instance.effect(), i, v);
             expectFits(instance, {"display", vst::effGetParamDisplay, i, 8},
@@ -137,13 +120,14 @@ TEST(TextLimits, DisplayOfAnyValueFits) {
 
 TEST(TextLimits, LongProgramNameIsCutToTwentyFourCharacters) {
     Instance instance;
-    std::string longName(300, 'n');
-    longName[0] = 'A';
-    EXPECT_EQ(instance.dispatch(vst::effSetProgramName, 0, 0, longName.data()), 0);
-    GuardedBuffer buffer(25);
-    instance.dispatch(vst::effGetProgramName, 0, 0, buffer.data());
-    EXPECT_TRUE(buffer.guardsIntact());
-    EXPECT_EQ(buffer.text(), "A" + std::string(23, 'n'));
+    for (const larkvane::test::ProgramNameCase& c : larkvane::test::programNameCases()) {
+        std::string sent = c.sent;
+        EXPECT_EQ(instance.dispatch(vst::effSetProgramName, 0, 0, sent.data()), 0);
+        GuardedBuffer buffer(25);
+        instance.dispatch(vst::effGetProgramName, 0, 0, buffer.data());
+        EXPECT_TRUE(buffer.guardsIntact());
+        EXPECT_EQ(buffer.text(), c.kept);
+    }
 }
 
 TEST(TextLimits, ProgramNameReadsNoFurtherThanTheTerminator) {
@@ -157,8 +141,7 @@ TEST(TextLimits, ProgramNameReadsNoFurtherThanTheTerminator) {
 TEST(TextLimits, IndexOutsideTheParametersWritesNothing) {
     Instance instance;
     for (int32_t opcode : {vst::effGetParamName, vst::effGetParamLabel, vst::effGetParamDisplay}) {
-        for (int32_t index : {-1, 10, 11, std::numeric_limits<int32_t>::max(),
-                              std::numeric_limits<int32_t>::min()}) {
+        for (int32_t index : larkvane::test::kInvalidParameterIndexes) {
             GuardedBuffer buffer(9);
             EXPECT_EQ(instance.dispatch(opcode, index, 0, buffer.data()), 0);
             EXPECT_TRUE(buffer.untouched()) << "opcode " << opcode << " index " << index;

@@ -4,6 +4,7 @@
 // while a window is open. The module resolves these names to the ones exported here.
 
 #include "ModuleInstance.h"
+#include "tests/support/DefaultSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -222,12 +223,12 @@ TEST(AudioPathAllocation, TheCounterSeesTheModulesAllocations) {
 
 struct Setting {
     const char* name;
-    float values[10];
+    larkvane::ParameterValues values;
     float rate;
 };
 
 const Setting kSettings[] = {
-    {"defaults", {0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f}, 44100.0f},
+    {"defaults", larkvane::test::defaultSetting(), 44100.0f},
     {"heaviest", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, 48000.0f},
     {"all zero", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 8000.0f},
     {"out of range",

@@ -3,11 +3,11 @@
 // valgrind memcheck, which fails on any leak or stray access.
 
 #include "ModuleInstance.h"
+#include "tests/support/HeapUse.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -29,9 +29,7 @@ void processALittle(const ModuleInstance& plugin, int life) {
     plugin.process(inD.channels(), outD.channels(), 64);
 }
 
-std::size_t heapInUse() {
-    return mallinfo2().uordblks;
-}
+using larkvane::test::heapInUse;
 
 TEST(InstanceLifecycle, TenThousandInstancesComeAndGoThroughTheEntry) {
     // Warm the loader and the runtime once, so the baseline holds only what stays for good.

@@ -2,6 +2,7 @@
 
 #include "PresetBytes.h"
 #include "ToolHarness.h"
+#include "tests/support/DefaultSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@
 namespace tooltest {
 namespace {
 
-const std::vector<float> kDefaults = {0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f};
+const larkvane::ParameterValues kSettingDefaults = larkvane::test::defaultSetting();
+const std::vector<float> kDefaults(kSettingDefaults.begin(), kSettingDefaults.end());
 const std::vector<float> kCrunch = {0.9f,  0.25f, 0.125f, 0.5f, 0.75f,
                                     0.05f, 0.3f,  0.6f,   0.2f, 0.45f};
 const std::vector<std::string> kCrunchArgs = {
@@ -58,7 +60,7 @@ void expectListShows(const std::string& listed, const std::vector<float>& values
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i].index, expected[i].index);
         EXPECT_EQ(shown[i].name, expected[i].name);
-        EXPECT_EQ(floatBits(shown[i].value), floatBits(expected[i].value)) << shown[i].name;
+        EXPECT_EQ(bitsOf(shown[i].value), bitsOf(expected[i].value)) << shown[i].name;
         EXPECT_EQ(shown[i].display, expected[i].display) << shown[i].name;
     }
 }

@@ -2,6 +2,8 @@
 
 // Preset files laid out byte by byte as a DAW stores them, written independently of the tool.
 
+#include "tests/support/BitView.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,17 +21,13 @@ inline void putText(std::vector<uint8_t>& out, const char* fourChars) {
     out.insert(out.end(), fourChars, fourChars + 4);
 }
 
-inline uint32_t floatBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using larkvane::test::bitsOf;
 
 // The plug-in's 40-byte state: ten little-endian floats.
 inline std::vector<uint8_t> stateChunk(const std::vector<float>& values) {
     std::vector<uint8_t> chunk;
     for (float v : values) {
-        const uint32_t bits = floatBits(v);
+        const uint32_t bits = bitsOf(v);
         for (int shift = 0; shift < 32; shift += 8) {
             chunk.push_back(static_cast<uint8_t>(bits >> shift));
         }
@@ -81,7 +79,7 @@ inline std::vector<uint8_t> programParametersFile(const std::vector<float>& valu
     h.numParams = static_cast<uint32_t>(values.size());
     std::vector<uint8_t> body = programHead(h);
     for (float v : values) {
-        putBig(body, floatBits(v));
+        putBig(body, bitsOf(v));
     }
     return wrap(body);
 }

@@ -5,6 +5,7 @@
 #if LARKVANE_TWO_LANES
 #include "dsp/Dither.h"
 #include "dsp/twolane/Kernels.h"
+#include "tests/support/BitView.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,11 +15,7 @@
 namespace larkvane {
 namespace {
 
-uint32_t bitsOf(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+using test::bitsOf;
 
 // Samples whose rounded floats cover every binary exponent a float has, both signs, zero,
 // subnormal floats, values that round up into the next power, past the largest float, and

@@ -3,6 +3,8 @@
 #include "dsp/EngineState.h"
 #include "dsp/PlainPath.h"
 #include "dsp/twolane/PathChoice.h"
+#include "tests/support/BitView.h"
+#include "tests/support/DefaultSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +99,7 @@ template <typename Sample> struct Buffers {
     }
 };
 
-template <typename T> bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
+using test::sameBytes;
 
 template <typename Sample>
 bool sameSamples(const std::vector<Sample>& a, const std::vector<Sample>& b) {
@@ -118,13 +118,13 @@ template <typename Sample>
     processFramesPlain(plain, k, a.in, a.out, frames);
     processFramesOnChosenPath(twoLane, k, b.in, b.out, frames);
     for (int32_t i = 0; i < frames; ++i) {
-        if (!sameBits(a.outL[i], b.outL[i]) || !sameBits(a.outR[i], b.outR[i])) {
+        if (!sameBytes(a.outL[i], b.outL[i]) || !sameBytes(a.outR[i], b.outR[i])) {
             return ::testing::AssertionFailure()
                    << "frame " << i << " of " << frames << ": plain " << a.outL[i] << ", "
                    << a.outR[i] << " two-lane " << b.outL[i] << ", " << b.outR[i];
         }
     }
-    if (!sameBits(plain, twoLane)) {
+    if (!sameBytes(plain, twoLane)) {
         return ::testing::AssertionFailure() << "state differs after " << frames << " frames";
     }
     return ::testing::AssertionSuccess();
@@ -176,7 +176,7 @@ TEST(TwoLaneCorners, HeaviestLightestAndDefaultsMatchPlain) {
         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {1, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 1, 1, 0.8f, 0.8f},
-        {0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f},
+        test::defaultSetting(),
         {1, 0, 1, 0, 1, 0, 0, 1, 0, 1},
         {0.99f, 1, 0, 1, 0, 1, 1, 0, 1, 0},
     };
@@ -228,8 +228,7 @@ TEST(TwoLaneCorners, CoefficientsBeyondTheSetUpMatchPlain) {
 }
 
 TEST(TwoLaneFrames, CountOfZeroOrLessTouchesNothing) {
-    const BlockCoefficients k =
-        makeBlockCoefficients({0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f}, 44100);
+    const BlockCoefficients k = makeBlockCoefficients(test::defaultSetting(), 44100);
     EngineState state;
     initEngineState(state);
     const EngineState before = state;
@@ -239,7 +238,7 @@ TEST(TwoLaneFrames, CountOfZeroOrLessTouchesNothing) {
     float* outs[2] = {&out[0], &out[1]};
     for (const int32_t frames : {0, -1, -4096, std::numeric_limits<int32_t>::min()}) {
         processFramesOnChosenPath(state, k, ins, outs, frames);
-        EXPECT_TRUE(sameBits(state, before)) << frames;
+        EXPECT_TRUE(sameBytes(state, before)) << frames;
         EXPECT_EQ(out[0], -7.0f);
         EXPECT_EQ(out[1], -7.0f);
     }
@@ -247,8 +246,7 @@ TEST(TwoLaneFrames, CountOfZeroOrLessTouchesNothing) {
 
 // The two-lane path reads frame n + 1 before it writes frame n; shared buffers must not notice.
 TEST(TwoLaneFrames, InPlaceAndCrosswiseBuffersGiveThePlainResult) {
-    const BlockCoefficients k =
-        makeBlockCoefficients({0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f}, 48000);
+    const BlockCoefficients k = makeBlockCoefficients(test::defaultSetting(), 48000);
     std::mt19937_64 random(3);
     const StereoBlock block = makeBlock(Signal::Mixed, 300, random);
     EngineState start;
@@ -268,7 +266,7 @@ TEST(TwoLaneFrames, InPlaceAndCrosswiseBuffersGiveThePlainResult) {
         processFramesOnChosenPath(twoLane, k, ins, outs, 300);
         EXPECT_TRUE(sameSamples(crosswise ? q : p, reference.outL)) << crosswise;
         EXPECT_TRUE(sameSamples(crosswise ? p : q, reference.outR)) << crosswise;
-        EXPECT_TRUE(sameBits(plain, twoLane)) << crosswise;
+        EXPECT_TRUE(sameBytes(plain, twoLane)) << crosswise;
     }
 }
 
@@ -276,8 +274,7 @@ TEST(TwoLaneFrames, InPlaceAndCrosswiseBuffersGiveThePlainResult) {
 // here flush-to-zero and denormals-are-zero. At 384 kHz an LSpeakr of 3.3e-27 makes the low-cut
 // coefficient a subnormal double, so the low-cut memories show at once if that mode leaked in.
 TEST(TwoLaneFrames, EngineGivesThePlainBitsUnderAHostsMode) {
-    const ParameterValues setting = {0.6f, 0.8f, 0.7f,     0.5f, 0.7f,
-                                     0.4f, 0.8f, 3.3e-27f, 0.8f, 0.8f};
+    const ParameterValues setting = test::withParameter(test::defaultSetting(), kLSpeakr, 3.3e-27f);
     const float rate = 384000.0f;
     ASSERT_LT(makeBlockCoefficients(setting, rate).lowCoef, 2.2250738585072014e-308);
     ASSERT_GT(makeBlockCoefficients(setting, rate).lowCoef, 0.0);
@@ -302,7 +299,7 @@ TEST(TwoLaneFrames, EngineGivesThePlainBitsUnderAHostsMode) {
 #endif
     EXPECT_TRUE(sameSamples(a.outL, b.outL));
     EXPECT_TRUE(sameSamples(a.outR, b.outR));
-    EXPECT_TRUE(sameBits(plain, engine));
+    EXPECT_TRUE(sameBytes(plain, engine));
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace larkvane {
 namespace {
 
 using test::bitsOf;
-using test::defaultParameters;
+using test::defaultSetting;
 using test::withParameter;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -33,7 +33,7 @@ void expectSameCoefficients(const BlockCoefficients& a, const BlockCoefficients&
 }
 
 TEST(BlockSetup, DefaultsAt44100) {
-    const BlockCoefficients k = makeBlockCoefficients(defaultParameters(), 44100.0f);
+    const BlockCoefficients k = makeBlockCoefficients(defaultSetting(), 44100.0f);
     EXPECT_EQ(k.rateScale, 1.0);
     EXPECT_EQ(k.stageCount, 4);
     EXPECT_EQ(k.threshold, 0.7083999768257137);
@@ -56,12 +56,12 @@ TEST(BlockSetup, DefaultsAt44100) {
 }
 
 TEST(BlockSetup, RateScaleMultipliesByTheInverseOf44100) {
-    const BlockCoefficients at37800 = makeBlockCoefficients(defaultParameters(), 37800.0f);
+    const BlockCoefficients at37800 = makeBlockCoefficients(defaultSetting(), 37800.0f);
     EXPECT_EQ(at37800.rateScale, 0.8571428571428572);
     EXPECT_NE(at37800.rateScale, 37800.0 / 44100.0);
     EXPECT_EQ(at37800.stageCoef, 0.9 / 0.8571428571428572);
 
-    const BlockCoefficients at88200 = makeBlockCoefficients(defaultParameters(), 88200.0f);
+    const BlockCoefficients at88200 = makeBlockCoefficients(defaultSetting(), 88200.0f);
     EXPECT_EQ(at88200.rateScale, 2.0);
     EXPECT_EQ(at88200.stageCoef, 0.45);
     EXPECT_EQ(at88200.speedScale, 328.0000042915344);
@@ -88,7 +88,7 @@ TEST(BlockSetup, CompresSetsStageCountAndThreshold) {
     for (const CompresCase& c : kCompresCases) {
         SCOPED_TRACE(c.compres);
         const BlockCoefficients k =
-            makeBlockCoefficients(withParameter(defaultParameters(), kCompres, c.compres), 44100.f);
+            makeBlockCoefficients(withParameter(defaultSetting(), kCompres, c.compres), 44100.f);
         EXPECT_EQ(k.stageCount, c.stages);
         if (!std::isnan(c.threshold)) {
             EXPECT_EQ(k.threshold, c.threshold);
@@ -97,7 +97,7 @@ TEST(BlockSetup, CompresSetsStageCountAndThreshold) {
 }
 
 TEST(BlockSetup, SpeakerCornersGiveBoundsOf3To35) {
-    const ParameterValues p = defaultParameters();
+    const ParameterValues p = defaultSetting();
     const BlockCoefficients open = makeBlockCoefficients(
         withParameter(withParameter(p, kHSpeakr, 1.0f), kLSpeakr, 1.0f), 44100.0f);
     EXPECT_EQ(open.highCoef, 1.0);
@@ -124,7 +124,7 @@ TEST(BlockSetup, ParametersOutsideTheRangeActAsTheNearestBound) {
     for (int index = 0; index < kParameterCount; ++index) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "parameter " << index << " value " << c.sent);
-            const ParameterValues p = defaultParameters();
+            const ParameterValues p = defaultSetting();
             expectSameCoefficients(
                 makeBlockCoefficients(withParameter(p, index, c.sent), 44100.f),
                 makeBlockCoefficients(withParameter(p, index, c.actsAs), 44100.f));
@@ -132,7 +132,7 @@ TEST(BlockSetup, ParametersOutsideTheRangeActAsTheNearestBound) {
     }
     const BlockCoefficients hot = makeBlockCoefficients(
         withParameter(
-            withParameter(withParameter(defaultParameters(), kCompres, 50.0f), kHSpeakr, kInf),
+            withParameter(withParameter(defaultSetting(), kCompres, 50.0f), kHSpeakr, kInf),
             kLSpeakr, 1e30f),
         22050.0f);
     EXPECT_EQ(hot.stageCount, 20);
@@ -145,7 +145,7 @@ TEST(BlockSetup, ParametersOutsideTheRangeActAsTheNearestBound) {
 TEST(BlockSetup, NegativeZeroIsWithinTheRange) {
     for (int index = 0; index < kParameterCount; ++index) {
         SCOPED_TRACE(index);
-        const ParameterValues p = withParameter(defaultParameters(), index, -0.0f);
+        const ParameterValues p = withParameter(defaultSetting(), index, -0.0f);
         const BlockCoefficients k = makeBlockCoefficients(p, 44100.0f);
         const reference::Coefficients plain = reference::setUp(p, 44100.0f);
         EXPECT_EQ(k.stageCount, plain.stageCount);
@@ -162,11 +162,11 @@ TEST(BlockSetup, NegativeZeroIsWithinTheRange) {
 }
 
 TEST(BlockSetup, UnusableSampleRateIsTakenAs44100) {
-    const BlockCoefficients reference = makeBlockCoefficients(defaultParameters(), 44100.0f);
+    const BlockCoefficients reference = makeBlockCoefficients(defaultSetting(), 44100.0f);
     const float rates[] = {0.0f, -0.0f, -44100.0f, -1e-45f, kNaN, kInf, -kInf};
     for (const float rate : rates) {
         SCOPED_TRACE(rate);
-        expectSameCoefficients(makeBlockCoefficients(defaultParameters(), rate), reference);
+        expectSameCoefficients(makeBlockCoefficients(defaultSetting(), rate), reference);
     }
 }
 
@@ -176,13 +176,13 @@ TEST(BlockSetup, StageCoefficientIsLimitedOnlyAtLowRates) {
     const float unlimited[] = {24806.25f, 24810.0f, 32000.0f,  37800.0f, 44100.0f,
                                48000.0f,  96000.0f, 192000.0f, 1e7f};
     for (const float rate : unlimited) {
-        const BlockCoefficients k = makeBlockCoefficients(defaultParameters(), rate);
+        const BlockCoefficients k = makeBlockCoefficients(defaultSetting(), rate);
         EXPECT_EQ(k.stageCoef, 0.9 / k.rateScale) << rate;
     }
     const float limited[] = {24800.0f, 24530.0f, 22050.0f, 16000.0f,
                              11025.0f, 8000.0f,  1.0f,     1e-30f};
     for (const float rate : limited) {
-        const BlockCoefficients k = makeBlockCoefficients(defaultParameters(), rate);
+        const BlockCoefficients k = makeBlockCoefficients(defaultSetting(), rate);
         EXPECT_EQ(k.stageCoef, 1.6) << rate;
     }
 }

@@ -9,7 +9,7 @@
 namespace larkvane {
 namespace {
 
-using test::defaultParameters;
+using test::defaultSetting;
 using test::freshChannel;
 using test::sameBytes;
 
@@ -18,7 +18,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 BlockCoefficients speakers(float hSpeakr, float lSpeakr, float output = 0.8f,
                            float rate = 44100.f) {
-    ParameterValues p = defaultParameters();
+    ParameterValues p = defaultSetting();
     p[kHSpeakr] = hSpeakr;
     p[kLSpeakr] = lSpeakr;
     p[kOutput] = output;
@@ -197,7 +197,7 @@ TEST(Cabinet, PoleCountsFollowTheBounds) {
         }
     }
     // At 44.1 kHz and the defaults: 4 low-cut and 29 high-cut poles.
-    const BlockCoefficients k = makeBlockCoefficients(defaultParameters(), 44100.0f);
+    const BlockCoefficients k = makeBlockCoefficients(defaultSetting(), 44100.0f);
     EXPECT_EQ(poleCount(k.lowPoles), 4);
     EXPECT_EQ(poleCount(k.highPoles), 29);
 }

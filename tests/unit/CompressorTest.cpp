@@ -12,7 +12,7 @@
 namespace larkvane {
 namespace {
 
-using test::defaultParameters;
+using test::defaultSetting;
 using test::freshChannel;
 using test::sameBytes;
 using test::withParameter;
@@ -21,7 +21,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 BlockCoefficients defaultsAt(float rate) {
-    return makeBlockCoefficients(defaultParameters(), rate);
+    return makeBlockCoefficients(defaultSetting(), rate);
 }
 
 // Each section has unity gain for a steady input: output and first memory go to U, the second
@@ -57,7 +57,7 @@ TEST(CompressorStages, SteadyInputLeavesOnlyTheLowestBand) {
 
 // With every weight 1.0 the bands add back up to the input, so a stage is the gain computer alone.
 TEST(CompressorStages, UnitBandGainsReduceAStageToTheGainComputer) {
-    ParameterValues p = defaultParameters();
+    ParameterValues p = defaultSetting();
     for (const int index : {kPresnce, kHigh, kMid, kLow, kSub}) {
         p[index] = 0.5f;
     }
@@ -200,8 +200,8 @@ TEST(CompressorStages, StageCountIsKeptWithinTheRows) {
 // go on from there.
 TEST(CompressorStages, RowsNotRunKeepTheirValues) {
     EngineState state = test::freshEngine();
-    const ParameterValues full = withParameter(defaultParameters(), kCompres, 1.0f);
-    const ParameterValues four = defaultParameters();
+    const ParameterValues full = withParameter(defaultSetting(), kCompres, 1.0f);
+    const ParameterValues four = defaultSetting();
     const test::StereoBuffer<double> in = test::widened(test::testSignal(2000, 8));
     test::processAll(state, full, 44100.0f, in);
     const EngineState afterFull = state;
@@ -252,7 +252,7 @@ TEST(CompressorStages, NaNInTheStagesTakesTheRecoveryBranchAndLatches) {
 // At the engine, non-finite input is silence: nothing latches and the channel keeps following.
 TEST(CompressorStages, NonFiniteInputLeavesTheChannelClean) {
     EngineState state = test::freshEngine();
-    const ParameterValues p = withParameter(defaultParameters(), kCompres, 1.0f);
+    const ParameterValues p = withParameter(defaultSetting(), kCompres, 1.0f);
     test::StereoBuffer<double> in(3000);
     for (std::size_t i = 0; i < in.frames(); ++i) {
         in.left[i] = in.right[i] = 0.5 * std::sin(0.01 * static_cast<double>(i));
@@ -287,7 +287,7 @@ TEST(CompressorStages, LowRatesStayBoundedOnLoudInput) {
     for (const float rate : {22050.0f, 8000.0f}) {
         for (const float compres : {0.6f, 1.0f}) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, compres " << compres);
-            const ParameterValues p = withParameter(defaultParameters(), kCompres, compres);
+            const ParameterValues p = withParameter(defaultSetting(), kCompres, compres);
             EngineState state = test::freshEngine();
             const std::size_t frames = static_cast<std::size_t>(rate);
             test::StereoBuffer<double> in(frames);
@@ -316,7 +316,7 @@ TEST(CompressorStages, LowRatesStayBoundedOnLoudInput) {
     }
 
     // The unlimited sections do overflow here, so the limit is what keeps the channel alive.
-    const reference::Coefficients k = reference::setUp(defaultParameters(), 22050.0f);
+    const reference::Coefficients k = reference::setUp(defaultSetting(), 22050.0f);
     reference::Channel ch;
     bool overflowed = false;
     for (int i = 0; i < 22050 && !overflowed; ++i) {
@@ -343,18 +343,18 @@ TEST(CompressorStages, RatesFrom24806HzUpMatchTheUnlimitedFormula) {
         float rate;
         ParameterValues p;
     };
-    ParameterValues heavy = defaultParameters();
+    ParameterValues heavy = defaultSetting();
     heavy[kCompres] = 1.0f;
     heavy[kPresnce] = 1.0f;
     heavy[kSub] = 0.05f;
     heavy[kSpeed] = 0.0f;
-    ParameterValues light = defaultParameters();
+    ParameterValues light = defaultSetting();
     light[kCompres] = 0.4f;
     light[kHSpeakr] = 0.2f;
     light[kLSpeakr] = 0.95f;
     light[kSpeed] = 1.0f;
-    const Setting settings[] = {{44100.0f, defaultParameters()},
-                                {24810.0f, defaultParameters()},
+    const Setting settings[] = {{44100.0f, defaultSetting()},
+                                {24810.0f, defaultSetting()},
                                 {24810.0f, heavy},
                                 {44100.0f, heavy},
                                 {24806.25f, light},

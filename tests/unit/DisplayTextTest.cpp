@@ -1,9 +1,10 @@
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/UnusualValues.h"
 #include "vst/AudioEffect.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,27 +13,9 @@ namespace {
 
 constexpr int32_t kLimit = 8;
 
-// Nine bytes for the text and its terminator, guarded on both sides.
-struct GuardedText {
-    char bytes[1 + kLimit + 1 + 4];
-    GuardedText() { std::memset(bytes, '#', sizeof bytes); }
-    char* text() { return bytes + 1; }
-    bool guardsIntact() const {
-        if (bytes[0] != '#') {
-            return false;
-        }
-        for (std::size_t i = 1 + kLimit + 1; i < sizeof bytes; ++i) {
-            if (bytes[i] != '#') {
-                return false;
-            }
-        }
-        return true;
-    }
-};
-
 std::string display(float v) {
-    GuardedText t;
-    vst::AudioEffect::float2string(v, t.text(), kLimit);
+    larkvane::test::GuardedBuffer t(kLimit + 1);
+    vst::AudioEffect::float2string(v, t.data(), kLimit);
     EXPECT_TRUE(t.guardsIntact()) << v;
     return t.text();
 }
@@ -61,19 +44,7 @@ TEST(DisplayText, TruncatedDigitsWithinEightCharacters) {
 
 // No host sends these; each still gets a short readable text and nothing beyond the limit.
 TEST(DisplayText, UnusualValuesStayWithinTheLimit) {
-    const float unusual[] = {
-        1e7f,
-        -1e6f,
-        FLT_MAX,
-        -FLT_MAX,
-        3.0e20f,
-        -123456789.0f,
-        std::numeric_limits<float>::infinity(),
-        -std::numeric_limits<float>::infinity(),
-        std::numeric_limits<float>::quiet_NaN(),
-        -std::numeric_limits<float>::quiet_NaN(),
-    };
-    for (const float v : unusual) {
+    for (const float v : larkvane::test::kUnusualParameterValues) {
         const std::string text = display(v);
         EXPECT_GE(text.size(), 3u) << v;
         EXPECT_LE(text.size(), static_cast<std::size_t>(kLimit)) << v;

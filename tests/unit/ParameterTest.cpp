@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/UnusualValues.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +27,10 @@ constexpr ParameterRow kExpected[kParameterCount] = {
     {"Speed", 0x3F4CCCCD, "0.800000"},   {"Output", 0x3F4CCCCD, "0.800000"},
 };
 
-// Host text buffers: the limit plus the terminator, then guard bytes that must stay untouched.
-struct TextBuffer {
-    char bytes[16];
-    TextBuffer() { std::memset(bytes, '#', sizeof bytes); }
-    bool guardIntact(std::size_t from) const {
-        for (std::size_t i = from; i < sizeof bytes; ++i) {
-            if (bytes[i] != '#') {
-                return false;
-            }
-        }
-        return true;
-    }
-    bool untouched() const { return guardIntact(0); }
-};
+using test::GuardedBuffer;
+
+// Hosts hand over the limit plus the terminator.
+constexpr std::size_t kTextBytes = vst::kMaxParamStrLen + 1;
 
 TEST(Parameters, FreshInstanceHasTheDefaultsNamesLabelsAndTexts) {
     auto fx = test::makeInstance();
@@ -46,16 +38,16 @@ TEST(Parameters, FreshInstanceHasTheDefaultsNamesLabelsAndTexts) {
         SCOPED_TRACE(i);
         EXPECT_EQ(bitsOf(fx->getParameter(i)), kExpected[i].defaultBits);
 
-        TextBuffer name, label, display;
-        fx->getParameterName(i, name.bytes);
-        fx->getParameterLabel(i, label.bytes);
-        fx->getParameterDisplay(i, display.bytes);
-        EXPECT_STREQ(name.bytes, kExpected[i].name);
-        EXPECT_STREQ(label.bytes, "");
-        EXPECT_STREQ(display.bytes, kExpected[i].display);
-        EXPECT_TRUE(name.guardIntact(vst::kMaxParamStrLen + 1));
-        EXPECT_TRUE(label.guardIntact(vst::kMaxParamStrLen + 1));
-        EXPECT_TRUE(display.guardIntact(vst::kMaxParamStrLen + 1));
+        GuardedBuffer name(kTextBytes), label(kTextBytes), display(kTextBytes);
+        fx->getParameterName(i, name.data());
+        fx->getParameterLabel(i, label.data());
+        fx->getParameterDisplay(i, display.data());
+        EXPECT_STREQ(name.data(), kExpected[i].name);
+        EXPECT_STREQ(label.data(), "");
+        EXPECT_STREQ(display.data(), kExpected[i].display);
+        EXPECT_TRUE(name.guardsIntact());
+        EXPECT_TRUE(label.guardsIntact());
+        EXPECT_TRUE(display.guardsIntact());
     }
 }
 
@@ -70,9 +62,9 @@ TEST(Parameters, SetStoresTheValueUnchangedAndTheTextFollowsIt) {
     EXPECT_TRUE(std::isnan(fx->getParameter(kMid)));
 
     fx->setParameter(kMid, 1.5f);
-    TextBuffer display;
-    fx->getParameterDisplay(kMid, display.bytes);
-    EXPECT_STREQ(display.bytes, "1.500000");
+    GuardedBuffer display(kTextBytes);
+    fx->getParameterDisplay(kMid, display.data());
+    EXPECT_STREQ(display.data(), "1.500000");
     // Only the one slot moved.
     for (int i = 0; i < kParameterCount; ++i) {
         if (i != kMid) {
@@ -83,16 +75,15 @@ TEST(Parameters, SetStoresTheValueUnchangedAndTheTextFollowsIt) {
 
 TEST(Parameters, InvalidIndexesReadZeroChangeNothingAndWriteNoText) {
     auto fx = test::makeInstance();
-    const int32_t invalid[] = {-1, 10, 11, INT32_MIN, INT32_MAX};
-    for (const int32_t index : invalid) {
+    for (const int32_t index : test::kInvalidParameterIndexes) {
         SCOPED_TRACE(index);
         fx->setParameter(index, 0.123f);
         EXPECT_EQ(bitsOf(fx->getParameter(index)), bitsOf(0.0f));
 
-        TextBuffer name, label, display;
-        fx->getParameterName(index, name.bytes);
-        fx->getParameterLabel(index, label.bytes);
-        fx->getParameterDisplay(index, display.bytes);
+        GuardedBuffer name(kTextBytes), label(kTextBytes), display(kTextBytes);
+        fx->getParameterName(index, name.data());
+        fx->getParameterLabel(index, label.data());
+        fx->getParameterDisplay(index, display.data());
         EXPECT_TRUE(name.untouched());
         EXPECT_TRUE(label.untouched());
         EXPECT_TRUE(display.untouched());
@@ -115,9 +106,9 @@ TEST(Parameters, ProcessingLeavesStoredValuesAsTheyAre) {
     EXPECT_EQ(bitsOf(fx->getParameter(kCompres)), bitsOf(5.0f));
     EXPECT_EQ(bitsOf(fx->getParameter(kSpeed)), bitsOf(-2.0f));
     EXPECT_TRUE(std::isnan(fx->getParameter(kOutput)));
-    TextBuffer display;
-    fx->getParameterDisplay(kCompres, display.bytes);
-    EXPECT_STREQ(display.bytes, "5.000000");
+    GuardedBuffer display(kTextBytes);
+    fx->getParameterDisplay(kCompres, display.data());
+    EXPECT_STREQ(display.data(), "5.000000");
     void* data = nullptr;
     fx->getChunk(&data, false);
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -132,14 +123,12 @@ TEST(Parameters, ProcessingLeavesStoredValuesAsTheyAre) {
 // Whatever a host stored, the display text stays within the host's 8 characters.
 TEST(Parameters, DisplayOfAnyStoredValueFitsTheHostBuffer) {
     auto fx = test::makeInstance();
-    const float values[] = {std::nanf(""), INFINITY,   -INFINITY,  3.4e38f, -3.4e38f, 1e7f,
-                            -1e6f,         -999999.0f, 9999999.0f, -1e-45f, 1e-45f};
-    for (const float value : values) {
+    for (const float value : test::kUnusualParameterValues) {
         fx->setParameter(kHigh, value);
-        TextBuffer display;
-        fx->getParameterDisplay(kHigh, display.bytes);
-        EXPECT_LE(std::strlen(display.bytes), vst::kMaxParamStrLen) << value;
-        EXPECT_TRUE(display.guardIntact(vst::kMaxParamStrLen + 1)) << value;
+        GuardedBuffer display(kTextBytes);
+        fx->getParameterDisplay(kHigh, display.data());
+        EXPECT_LE(std::strlen(display.data()), vst::kMaxParamStrLen) << value;
+        EXPECT_TRUE(display.guardsIntact()) << value;
     }
 }
 
@@ -150,17 +139,7 @@ TEST(ProgramName, StartsAsDefaultAndKeepsAtMost24Characters) {
     fx->getProgramName(text);
     EXPECT_STREQ(text, "Default");
 
-    struct Case {
-        std::string sent, kept;
-    };
-    const Case cases[] = {
-        {"", ""},
-        {"Crunch", "Crunch"},
-        {std::string(24, 'a'), std::string(24, 'a')},
-        {std::string(25, 'b'), std::string(24, 'b')},
-        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwx"},
-    };
-    for (const Case& c : cases) {
+    for (const test::ProgramNameCase& c : test::programNameCases()) {
         std::string sent = c.sent;
         fx->setProgramName(sent.data());
         std::memset(text, '#', sizeof text);

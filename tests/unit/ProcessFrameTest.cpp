@@ -18,7 +18,7 @@
 namespace larkvane {
 namespace {
 
-using test::defaultParameters;
+using test::defaultSetting;
 using test::freshEngine;
 using test::processAll;
 using test::sameBytes;
@@ -76,8 +76,8 @@ template <typename Sample> bool actsAsSilence(Sample x) {
     silence.left[3] = 0;
     silence.right[5] = 0;
     EngineState a = start, b = start;
-    const auto outA = processAll(a, defaultParameters(), 44100.0f, probe);
-    const auto outB = processAll(b, defaultParameters(), 44100.0f, silence);
+    const auto outA = processAll(a, defaultSetting(), 44100.0f, probe);
+    const auto outB = processAll(b, defaultSetting(), 44100.0f, silence);
     const bool same = sameBytes(a, b) && outA.left == outB.left && outA.right == outB.right;
     EXPECT_TRUE(std::isfinite(outA.left[7]) && std::isfinite(outA.right[7]));
     return same;
@@ -106,7 +106,7 @@ TEST(InputConditioning, NearSilenceBoundsOnBothPaths) {
 
 TEST(ProcessFrame, SilentBlockIsNotSilentAndMemoriesStayFinite) {
     EngineState state = freshEngine();
-    const auto out = processAll(state, test::withParameter(defaultParameters(), kOutput, 1.0f),
+    const auto out = processAll(state, test::withParameter(defaultSetting(), kOutput, 1.0f),
                                 44100.0f, StereoBuffer<double>(4096));
     for (std::size_t i = 0; i < out.frames(); ++i) {
         ASSERT_NE(out.left[i], 0.0) << i;
@@ -121,7 +121,7 @@ template <typename Sample> void expectFrameCountsBelowOneTouchNothing() {
     const EngineState before = state;
     for (const int32_t frames : {0, -5, INT32_MIN}) {
         const Sample* inputs[2] = {in.channels[0], in.channels[1]};
-        processBlock(state, defaultParameters(), 44100.0f, inputs, out.channels, frames);
+        processBlock(state, defaultSetting(), 44100.0f, inputs, out.channels, frames);
         EXPECT_TRUE(sameBytes(state, before)) << frames;
         EXPECT_EQ(out.left, std::vector<Sample>(4, Sample(-7)));
         EXPECT_EQ(out.right, std::vector<Sample>(4, Sample(-7)));
@@ -143,7 +143,7 @@ template <typename Sample> void expectBufferSharingMakesNoDifference() {
         in.right[i] = source.right[i];
     }
     const EngineState start = freshEngine();
-    const ParameterValues p = defaultParameters();
+    const ParameterValues p = defaultSetting();
 
     EngineState separateState = start;
     StereoBuffer<Sample> separate(in.frames(), Sample(123));
@@ -203,13 +203,13 @@ void expectBlockSplitInvariance(const ParameterValues& p, float rate, test::Path
 }
 
 TEST(ProcessFrame, SplittingABlockChangesNoBit) {
-    ParameterValues heavy = defaultParameters();
+    ParameterValues heavy = defaultSetting();
     heavy[kCompres] = 1.0f;
     heavy[kLSpeakr] = 0.9f;
     heavy[kHSpeakr] = 0.3f;
     for (const test::Path path : {test::Path::engine, test::Path::plain}) {
-        expectBlockSplitInvariance<float>(defaultParameters(), 44100.0f, path);
-        expectBlockSplitInvariance<double>(defaultParameters(), 44100.0f, path);
+        expectBlockSplitInvariance<float>(defaultSetting(), 44100.0f, path);
+        expectBlockSplitInvariance<double>(defaultSetting(), 44100.0f, path);
         expectBlockSplitInvariance<float>(heavy, 48000.0f, path);
         expectBlockSplitInvariance<double>(heavy, 22050.0f, path);
     }
@@ -220,7 +220,7 @@ TEST(ProcessFrame, SplittingABlockChangesNoBit) {
 TEST(ProcessFrame, AlternatingPathsContinuesTheSameState) {
     const StereoBuffer<float> in = test::testSignal(4000, 9);
     const StereoBuffer<double> inWide = test::widened(in);
-    const ParameterValues p = defaultParameters();
+    const ParameterValues p = defaultSetting();
     const EngineState start = freshEngine();
 
     EngineState floatOnly = start, doubleOnly = start, alternating = start;
@@ -269,8 +269,8 @@ TEST(ProcessFrame, LeftChannelIgnoresTheRight) {
     }
     const EngineState start = freshEngine();
     EngineState a = start, b = start;
-    const auto outA = processAll(a, defaultParameters(), 44100.0f, quietRight);
-    const auto outB = processAll(b, defaultParameters(), 44100.0f, loudRight);
+    const auto outA = processAll(a, defaultSetting(), 44100.0f, quietRight);
+    const auto outB = processAll(b, defaultSetting(), 44100.0f, loudRight);
     EXPECT_EQ(outA.left, outB.left);
     EXPECT_TRUE(sameBytes(a.left, b.left));
     EXPECT_EQ(a.rngL, b.rngL);
@@ -283,8 +283,8 @@ TEST(ProcessFrame, LeftChannelIgnoresTheRight) {
         loudLeft.left[i] = 2.0;
     }
     EngineState c = start, d = start;
-    const auto outC = processAll(c, defaultParameters(), 44100.0f, quietLeft);
-    const auto outD = processAll(d, defaultParameters(), 44100.0f, loudLeft);
+    const auto outC = processAll(c, defaultSetting(), 44100.0f, quietLeft);
+    const auto outD = processAll(d, defaultSetting(), 44100.0f, loudLeft);
     EXPECT_EQ(outC.right, outD.right);
     EXPECT_TRUE(sameBytes(c.right, d.right));
 }
@@ -320,7 +320,7 @@ TEST(ProcessFrame, ExtremeSampleRatesStayFinite) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, compres " << compres);
             EngineState state = freshEngine();
             const auto out = processAll(
-                state, test::withParameter(defaultParameters(), kCompres, compres), rate, in);
+                state, test::withParameter(defaultSetting(), kCompres, compres), rate, in);
             for (std::size_t i = 0; i < out.frames(); ++i) {
                 ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
                 ASSERT_LE(std::fabs(out.left[i]), 2.0) << i;
@@ -345,7 +345,7 @@ TEST(ProcessFrame, InstanceProcessesWithItsParametersAndRate) {
     StereoBuffer<float> out(in.frames(), 9.0f);
     float* inputs[2] = {const_cast<float*>(in.left.data()), const_cast<float*>(in.right.data())};
     fx->processReplacing(inputs, out.channels, static_cast<int32_t>(in.frames()));
-    ParameterValues p = defaultParameters();
+    ParameterValues p = defaultSetting();
     p[kCompres] = 0.9f;
     p[kHSpeakr] = 0.5f;
     const auto expected = processAll(mirror, p, 48000.0f, in);
@@ -372,7 +372,7 @@ TEST(ProcessFrame, HostFloatingPointModeChangesNothingAndIsRestored) {
     const StereoBuffer<float> in = test::testSignal(2048, 17);
     const EngineState start = freshEngine();
     EngineState standard = start;
-    const auto reference = processAll(standard, defaultParameters(), 44100.0f, in);
+    const auto reference = processAll(standard, defaultSetting(), 44100.0f, in);
 
     const unsigned int saved = _mm_getcsr();
     const unsigned int hostModes[] = {
@@ -385,7 +385,7 @@ TEST(ProcessFrame, HostFloatingPointModeChangesNothingAndIsRestored) {
         EngineState state = start;
         StereoBuffer<float> out(in.frames());
         _mm_setcsr(mode);
-        test::processRange(state, defaultParameters(), 44100.0f, in, out, 0, in.frames());
+        test::processRange(state, defaultSetting(), 44100.0f, in, out, 0, in.frames());
         const unsigned int after = _mm_getcsr();
         _mm_setcsr(saved);
         EXPECT_EQ(after & ~0x3Fu, mode & ~0x3Fu) << std::hex << mode;
@@ -398,7 +398,7 @@ TEST(ProcessFrame, HostFloatingPointModeChangesNothingAndIsRestored) {
     EngineState unguarded = start;
     StereoBuffer<float> out(in.frames());
     const float* inputs[2] = {in.channels[0], in.channels[1]};
-    const BlockCoefficients k = makeBlockCoefficients(defaultParameters(), 44100.0f);
+    const BlockCoefficients k = makeBlockCoefficients(defaultSetting(), 44100.0f);
     _mm_setcsr(hostModes[1]);
     processFramesPlain(unguarded, k, inputs, out.channels, static_cast<int32_t>(in.frames()));
     _mm_setcsr(saved);

@@ -8,6 +8,8 @@
 #include "dsp/EngineState.h"
 #include "dsp/FloatingPointMode.h"
 #include "dsp/PlainPath.h"
+#include "tests/support/BitView.h"
+#include "tests/support/DefaultSetting.h"
 #include "vst/Larkvane.h"
 
 #include <cstdint>
@@ -17,41 +19,6 @@
 #include <vector>
 
 namespace larkvane::test {
-
-inline ParameterValues defaultParameters() {
-    ParameterValues v;
-    for (int i = 0; i < kParameterCount; ++i) {
-        v[i] = kParameterTable[i].defaultValue;
-    }
-    return v;
-}
-
-inline ParameterValues withParameter(ParameterValues v, int index, float value) {
-    v[index] = value;
-    return v;
-}
-
-inline uint32_t bitsOf(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-inline uint64_t bitsOf(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-inline float floatFromBits(uint32_t b) {
-    float x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
-template <typename T> bool sameBytes(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // An instance as the module builds it: zero-filled storage, then construction.
 struct InstanceDeleter {

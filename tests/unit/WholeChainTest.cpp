@@ -7,7 +7,7 @@
 namespace larkvane {
 namespace {
 
-using test::defaultParameters;
+using test::defaultSetting;
 using test::StereoBuffer;
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -35,7 +35,7 @@ double sineGain(double frequency) {
             amplitude * std::sin(kTwoPi * frequency * static_cast<double>(i) / kRate);
     }
     EngineState state = test::freshEngine();
-    const auto out = test::processAll(state, defaultParameters(), 44100.0f, in);
+    const auto out = test::processAll(state, defaultSetting(), 44100.0f, in);
     return fundamentalLevel(out.left, frequency) / amplitude;
 }
 
@@ -70,7 +70,7 @@ BurstResult noiseBurst(double amplitude, float output) {
         in.right[i] = 2.0 * amplitude * std::sin(0.05 * static_cast<double>(i));
     }
     EngineState state = test::freshEngine();
-    BurstResult r{test::processAll(state, test::withParameter(defaultParameters(), kOutput, output),
+    BurstResult r{test::processAll(state, test::withParameter(defaultSetting(), kOutput, output),
                                    44100.0f, in),
                   0,
                   0,
@@ -130,9 +130,9 @@ TEST(WholeChain, FloatAndDoublePathsAgreeWithinTheDither) {
     }
     const EngineState start = test::freshEngine();
     EngineState viaFloat = start, viaDouble = start;
-    const auto outFloat = test::processAll(viaFloat, defaultParameters(), 44100.0f, in);
+    const auto outFloat = test::processAll(viaFloat, defaultSetting(), 44100.0f, in);
     const auto outDouble =
-        test::processAll(viaDouble, defaultParameters(), 44100.0f, test::widened(in));
+        test::processAll(viaDouble, defaultSetting(), 44100.0f, test::widened(in));
     int differing = 0;
     for (std::size_t i = 0; i < in.frames(); ++i) {
         for (const auto& [f, d] : {std::pair{outFloat.left[i], outDouble.left[i]},
