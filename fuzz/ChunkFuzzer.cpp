@@ -1,6 +1,7 @@
 // A saved state as a host hands it back: any bytes, any size, either flag. A chunk of 40 bytes
 // or more restores its first 40, each value clamped into 0..1; a shorter one changes nothing.
 
+#include "ChunkCheck.h"
 #include "FuzzHost.h"
 
 #include <cmath>
@@ -28,11 +29,9 @@ bool sameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
+void runInput(const uint8_t* bytes, std::size_t size) {
     if (size == 0) {
-        return 0;
+        return;
     }
     const bool isPreset = (bytes[0] & 1) != 0;
     const std::vector<uint8_t> chunk(bytes + 1, bytes + size);
@@ -51,5 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
                           "a restored value is not the chunk's value clamped into 0..1");
     }
     fuzzhost::checkedChunk(instance);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
+    fuzzhost::onFreshThread([=] { runInput(bytes, size); });
     return 0;
 }

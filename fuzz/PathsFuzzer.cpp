@@ -4,6 +4,8 @@
 // to.
 
 #include "FuzzHost.h"
+#include "FuzzValues.h"
+#include "ProcessCheck.h"
 
 namespace {
 
@@ -13,9 +15,7 @@ float anyRate(FuzzedDataProvider& data) {
     return data.ConsumeBool() ? data.PickValueInArray(kRates) : fuzzhost::anyFloat(data);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
+void runInput(const uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
     const fuzzhost::Instance twoLane;
     const fuzzhost::Instance plain(fuzzhost::plainModuleEntry());
@@ -34,5 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         }
         fuzzhost::processBothChecked(twoLane, plain, data, 512);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
+    fuzzhost::onFreshThread([=] { runInput(bytes, size); });
     return 0;
 }

@@ -2,6 +2,8 @@
 // paths, at any sample rate and with any parameter values, block after block on one instance.
 
 #include "FuzzHost.h"
+#include "FuzzValues.h"
+#include "ProcessCheck.h"
 
 namespace {
 
@@ -21,9 +23,7 @@ float anyRate(FuzzedDataProvider& data) {
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
+void runInput(const uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
     const fuzzhost::Instance instance;
     vst::AEffect* e = instance.effect();
@@ -47,5 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         }
         fuzzhost::processChecked(instance, data, 512);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
+    fuzzhost::onFreshThread([=] { runInput(bytes, size); });
     return 0;
 }

@@ -1,7 +1,10 @@
 // A host session in random order: any dispatcher request with any arguments, parameter writes and
 // reads, chunk saves and restores, processing calls, closing and reopening.
 
+#include "ChunkCheck.h"
 #include "FuzzHost.h"
+#include "FuzzValues.h"
+#include "ProcessCheck.h"
 
 #include <cstring>
 #include <memory>
@@ -135,9 +138,7 @@ void parameterWrite(const Instance& instance, FuzzedDataProvider& data) {
             "getParameter did not give back what setParameter stored");
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
+void runInput(const uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
     Instance instance;
     for (int step = 0; step < 200 && data.remaining_bytes() > 0; ++step) {
@@ -167,5 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
         }
         }
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
+    fuzzhost::onFreshThread([=] { runInput(bytes, size); });
     return 0;
 }

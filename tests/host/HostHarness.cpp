@@ -1,7 +1,6 @@
 #include "HostHarness.h"
 
 #include <cmath>
-#include <dlfcn.h>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -11,16 +10,15 @@ namespace hosttest {
 const ModuleEntries& moduleEntries() {
     static const ModuleEntries entries = [] {
         ModuleEntries found;
-        // Kept loaded for the whole run: descriptors point into it.
-        void* library = dlopen(LARKVANE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            found.error = std::string("cannot load ") + LARKVANE_MODULE_PATH + ": " +
-                          (why != nullptr ? why : "?");
-            return found;
+        try {
+            // Kept loaded for the whole run: descriptors point into it.
+            static const larkvane::host::Module module(LARKVANE_MODULE_PATH,
+                                                       larkvane::host::FailurePolicy::raise);
+            found.vstPluginMain = module.vstPluginMain();
+            found.main = module.legacyMain();
+        } catch (const larkvane::host::PluginError& e) {
+            found.error = e.what();
         }
-        found.vstPluginMain = reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain"));
-        found.main = reinterpret_cast<Entry>(dlsym(library, "main"));
         return found;
     }();
     return entries;
@@ -40,58 +38,17 @@ intptr_t VST_CALLBACK recordingHost(vst::AEffect* effect, int32_t opcode, int32_
     return opcode == vst::audioMasterVersion ? log.versionAnswer : 0;
 }
 
-Instance::Instance(Entry entry) : effect_(entry != nullptr ? entry(recordingHost) : nullptr) {
-    if (effect_ == nullptr) {
-        throw std::runtime_error("the entry gave no descriptor");
-    }
-}
+namespace {
+const std::string kModulePath = LARKVANE_MODULE_PATH;
+} // namespace
 
-Instance::~Instance() {
-    if (effect_ != nullptr) {
-        close();
-    }
-}
-
-intptr_t Instance::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                            float opt) const {
-    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
-}
-
-intptr_t Instance::close() {
-    const intptr_t answer = dispatch(vst::effClose);
-    effect_ = nullptr;
-    return answer;
-}
-
-std::vector<float> Instance::parameters() const {
-    std::vector<float> values;
-    for (int32_t i = 0; i < effect_->numParams; ++i) {
-        values.push_back(effect_->getParameter(effect_, i));
-    }
-    return values;
-}
-
-std::string Instance::programName() const {
-    char name[vst::kMaxProgNameLen + 1] = {};
-    dispatch(vst::effGetProgramName, 0, 0, name);
-    return name;
-}
-
-std::vector<uint8_t> Instance::chunk(bool isPreset) const {
-    void* data = nullptr;
-    const intptr_t size = dispatch(vst::effGetChunk, isPreset ? 1 : 0, 0, &data);
-    if (data == nullptr || size <= 0) {
-        return {};
-    }
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
+Instance::Instance(Entry entry)
+    : PluginInstance(entry, recordingHost, larkvane::host::FailurePolicy::raise, kModulePath) {}
 
 namespace {
 
-template <typename Sample, typename Proc>
-std::vector<Sample> runBlock(vst::AEffect* effect, Proc proc,
-                             const std::vector<Sample>& interleaved) {
+template <typename Sample>
+std::vector<Sample> runBlock(const Instance& instance, const std::vector<Sample>& interleaved) {
     const std::size_t frames = interleaved.size() / 2;
     // Outputs start as NaN so a frame the plug-in skipped shows.
     const Sample unwritten = std::numeric_limits<Sample>::quiet_NaN();
@@ -103,7 +60,7 @@ std::vector<Sample> runBlock(vst::AEffect* effect, Proc proc,
     }
     Sample* inputs[2] = {left.data(), right.data()};
     Sample* outputs[2] = {outLeft.data(), outRight.data()};
-    proc(effect, inputs, outputs, static_cast<int32_t>(frames));
+    instance.process(inputs, outputs, static_cast<int32_t>(frames));
     std::vector<Sample> out(interleaved.size());
     for (std::size_t i = 0; i < frames; ++i) {
         out[2 * i] = outLeft[i];
@@ -115,17 +72,17 @@ std::vector<Sample> runBlock(vst::AEffect* effect, Proc proc,
 } // namespace
 
 std::vector<float> Instance::processFloat(const std::vector<float>& interleaved) const {
-    return runBlock(effect_, effect_->processReplacing, interleaved);
+    return runBlock(*this, interleaved);
 }
 
 std::vector<double> Instance::processDouble(const std::vector<double>& interleaved) const {
-    return runBlock(effect_, effect_->processDoubleReplacing, interleaved);
+    return runBlock(*this, interleaved);
 }
 
-vst::AEffect* createOnFreshThread(Entry entry) {
-    vst::AEffect* effect = nullptr;
-    std::thread([&] { effect = entry(recordingHost); }).join();
-    return effect;
+std::unique_ptr<Instance> createOnFreshThread(Entry entry) {
+    std::unique_ptr<Instance> instance;
+    std::thread([&] { instance = std::make_unique<Instance>(entry); }).join();
+    return instance;
 }
 
 template <typename Sample> std::vector<Sample> testSignal(int frames, int seed) {

@@ -5,16 +5,19 @@
 
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/HeapUse.h"
+#include "tools/host/Module.h"
+#include "tools/host/PluginInstance.h"
 #include "vst/AEffect.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace hosttest {
 
-using Entry = vst::AEffect* (*)(vst::audioMasterCallback);
+using larkvane::host::Entry;
 
 // The two exported entries of the built module, looked up once per process.
 struct ModuleEntries {
@@ -36,35 +39,20 @@ HostLog& hostLog();
 intptr_t VST_CALLBACK recordingHost(vst::AEffect* effect, int32_t opcode, int32_t index,
                                     intptr_t value, void* ptr, float opt);
 
-// One instance from an entry, closed through effClose when the test is done with it.
-class Instance {
+// One instance from an entry, through the one loader with the recording host, closed through
+// effClose when the test is done with it. No effOpen is sent: the tests send it themselves.
+class Instance : public larkvane::host::PluginInstance {
   public:
     explicit Instance(Entry entry = moduleEntries().vstPluginMain);
-    ~Instance();
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
-
-    vst::AEffect* effect() const { return effect_; }
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) const;
-    // Sends effClose itself and hands back the answer; the instance is gone afterwards.
-    intptr_t close();
-
-    std::vector<float> parameters() const;
-    std::string programName() const;
-    std::vector<uint8_t> chunk(bool isPreset = false) const;
 
     // Two channels of frames through the 32-bit or the 64-bit entry, interleaved L, R.
     std::vector<float> processFloat(const std::vector<float>& interleaved) const;
     std::vector<double> processDouble(const std::vector<double>& interleaved) const;
-
-  private:
-    vst::AEffect* effect_;
 };
 
 // The first instance made on a fresh thread. Two of these start from the same random states, so
 // even the dithered 32-bit outputs of the two can be compared bit for bit.
-vst::AEffect* createOnFreshThread(Entry entry = moduleEntries().vstPluginMain);
+std::unique_ptr<Instance> createOnFreshThread(Entry entry = moduleEntries().vstPluginMain);
 
 // A stereo test signal that never comes near silence, so the output depends on the settings and
 // the memories only: interleaved L, R.

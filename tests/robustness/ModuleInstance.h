@@ -3,6 +3,7 @@
 // Instances of the built module, made through its exported entry and driven through the
 // descriptor only, exactly as a host drives them.
 
+#include "tools/host/PluginInstance.h"
 #include "vst/AEffect.h"
 
 #include <cstdint>
@@ -10,34 +11,18 @@
 
 namespace robust {
 
-using Entry = vst::AEffect* (*)(vst::audioMasterCallback);
+using larkvane::host::Entry;
 
 // VSTPluginMain of the module (LARKVANE_MODULE overrides the path), loaded once per process.
 Entry moduleEntry();
 
-class ModuleInstance {
+// Opened with effOpen as hosts do; anything wrong with the module stops the test run at once.
+class ModuleInstance : public larkvane::host::PluginInstance {
   public:
     ModuleInstance();
-    ~ModuleInstance();
-    ModuleInstance(const ModuleInstance&) = delete;
-    ModuleInstance& operator=(const ModuleInstance&) = delete;
-
-    vst::AEffect* effect() const { return effect_; }
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f) const;
 
     void setSampleRate(float rate) const;
-    void setParameter(int32_t index, float value) const;
-    float getParameter(int32_t index) const;
-    // The chunk's 40 bytes, copied out of the instance as a host copies them.
-    std::vector<uint8_t> chunk() const;
-    void restore(const std::vector<uint8_t>& chunk) const;
-
-    void process(float** inputs, float** outputs, int32_t frames) const;
-    void process(double** inputs, double** outputs, int32_t frames) const;
-
-  private:
-    vst::AEffect* effect_;
+    void restore(const std::vector<uint8_t>& chunk) const { setChunk(chunk); }
 };
 
 // Two channels of one sample type, in separate buffers as hosts hand them over.

@@ -31,7 +31,9 @@ struct ListedParameter {
 std::vector<ListedParameter> parseList(const std::string& text) {
     std::istringstream in(text);
     std::string line;
-    std::getline(in, line); // heading
+    // The module's line, then the heading.
+    while (std::getline(in, line) && line.rfind(" #", 0) != 0) {
+    }
     std::vector<ListedParameter> out;
     while (std::getline(in, line)) {
         std::istringstream fields(line);

@@ -4,6 +4,7 @@
 #include "ResponsePlot.h"
 #include "ResultFiles.h"
 #include "tools/host/ModuleLocation.h"
+#include "tools/host/PluginFailure.h"
 #include "tools/host/PluginHost.h"
 
 #include <CLI/CLI.hpp>
@@ -76,6 +77,24 @@ bool parameterNamesOf(const std::string& modulePath, std::vector<std::string>& n
     names = plugin->parameterNames();
     return true;
 }
+// Every setting the request names, each measured on fresh instances.
+bool measureAll(const AnalyzeRequest& request, const std::string& modulePath,
+                const MeasureOptions& options, std::vector<MeasuredSetting>& settings,
+                std::string& error) {
+    std::vector<std::string> names;
+    Plan plan;
+    if (!parameterNamesOf(modulePath, names, error) || !makePlan(request, names, plan, error)) {
+        return false;
+    }
+    settings.resize(plan.labels.size());
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        settings[i].label = plan.labels[i];
+        if (!measureSetting(modulePath, plan.assignments[i], options, settings[i], error)) {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
@@ -124,26 +143,25 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& e
             << "': the picture's name must end in .png, .svg or .pdf\n";
         return 1;
     }
-    const std::string modulePath = request.modulePath.empty()
-                                       ? host::defaultModulePath()
-                                       : host::explicitModulePath(request.modulePath);
     std::string error;
-    std::vector<std::string> names;
-    Plan plan;
-    if (!parameterNamesOf(modulePath, names, error) || !makePlan(request, names, plan, error)) {
+    const std::string modulePath = host::chooseModule(request.modulePath, error);
+    if (modulePath.empty()) {
         err << kTool << error << '\n';
         return 1;
     }
     MeasureOptions options;
     options.sampleRate = request.sampleRate;
     options.doublePath = request.doublePath;
-    std::vector<MeasuredSetting> settings(plan.labels.size());
-    for (std::size_t i = 0; i < settings.size(); ++i) {
-        settings[i].label = plan.labels[i];
-        if (!measureSetting(modulePath, plan.assignments[i], options, settings[i], error)) {
+    std::vector<MeasuredSetting> settings;
+    try {
+        if (!measureAll(request, modulePath, options, settings, error)) {
             err << kTool << error << '\n';
             return 1;
         }
+    } catch (const host::PluginError& e) {
+        // The plug-in broke a rule of the interface while it was measured.
+        err << kTool << e.what() << '\n';
+        return 1;
     }
     const std::string csv = measurementsPath(request.picturePath);
     const std::string settingsCsv = settingsPath(request.picturePath);

@@ -1,9 +1,10 @@
 #include "ModuleLocation.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
-#include <vector>
 
 namespace larkvane::host {
 
@@ -25,24 +26,29 @@ bool exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
 }
 
-std::vector<std::string> candidateFolders() {
+void addSearchPath(std::vector<std::string>& folders, const std::string& list) {
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = list.find(':', start);
+        const std::string folder =
+            list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!folder.empty()) {
+            folders.push_back(folder + "/");
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> moduleFolders() {
     const std::string here = programFolder();
     std::vector<std::string> folders = {here, here + "../lib/vst/"};
     if (const char* vstPath = std::getenv("VST_PATH")) {
-        std::string list = vstPath;
-        std::size_t start = 0;
-        while (start <= list.size()) {
-            const std::size_t end = list.find(':', start);
-            const std::string folder =
-                list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!folder.empty()) {
-                folders.push_back(folder + "/");
-            }
-            if (end == std::string::npos) {
-                break;
-            }
-            start = end + 1;
-        }
+        addSearchPath(folders, vstPath);
     }
     if (const char* home = std::getenv("HOME")) {
         folders.push_back(std::string(home) + "/.vst/");
@@ -52,19 +58,37 @@ std::vector<std::string> candidateFolders() {
     return folders;
 }
 
-} // namespace
-
-std::string defaultModulePath() {
-    for (const std::string& folder : candidateFolders()) {
+std::string chooseModule(const std::string& requested, std::string& error) {
+    if (!requested.empty()) {
+        const std::string path = requested.find('/') == std::string::npos ? "./" + requested
+                                                                          : requested;
+        if (!exists(path)) {
+            error = "cannot load plug-in '" + path + "': " + std::strerror(errno);
+            return "";
+        }
+        return path;
+    }
+    const std::vector<std::string> folders = moduleFolders();
+    std::string searched;
+    for (const std::string& folder : folders) {
         if (exists(folder + kModuleFile)) {
             return folder + kModuleFile;
         }
+        searched += (searched.empty() ? "" : ", ") + folder;
     }
-    return programFolder() + kModuleFile;
+    error = std::string("no plug-in found: ") + kModuleFile + " is in none of " + searched +
+            " (name one with --plugin)";
+    return "";
 }
 
-std::string explicitModulePath(const std::string& path) {
-    return path.find('/') == std::string::npos ? "./" + path : path;
+std::string fullPath(const std::string& path) {
+    char resolved[PATH_MAX + 1] = {};
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+std::string moduleFromEnvironment(const char* variable, const std::string& built) {
+    const char* path = std::getenv(variable);
+    return path != nullptr && *path != '\0' ? std::string(path) : built;
 }
 
 } // namespace larkvane::host

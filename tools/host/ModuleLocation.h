@@ -1,16 +1,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace larkvane::host {
 
-// Where the tools find the plug-in when no path is given: beside the program (a build folder),
-// then where an install puts it (<prefix>/lib/vst beside <prefix>/bin), then the folders hosts
-// search ($VST_PATH, ~/.vst, /usr/local/lib/vst, /usr/lib/vst). When none holds it, the path
-// beside the program, so the error names a concrete file.
-std::string defaultModulePath();
+// Where the tools look for the plug-in when no path is given, in order: beside the program (a
+// build folder), where an install puts it (<prefix>/lib/vst beside <prefix>/bin), then the
+// folders hosts search ($VST_PATH, ~/.vst, /usr/local/lib/vst, /usr/lib/vst).
+std::vector<std::string> moduleFolders();
 
-// A bare file name means the file in the current folder, never a search of the library path.
-std::string explicitModulePath(const std::string& path);
+// The module to load: `requested` when given (a bare file name means the file in the current
+// folder, never a search of the library path), else the first larkvane.so in moduleFolders().
+// Empty, with a message listing every folder searched, when there is none.
+std::string chooseModule(const std::string& requested, std::string& error);
+
+// The module's full path, for telling the user which file was loaded.
+std::string fullPath(const std::string& path);
+
+// The module named by `variable` in the environment, else the one the build made.
+std::string moduleFromEnvironment(const char* variable, const std::string& built);
 
 } // namespace larkvane::host

@@ -57,7 +57,7 @@ std::string summaryLine(const RenderSummary& s) {
     std::snprintf(line, sizeof line, "%.2f s", s.seconds);
     const std::string clipped = s.integerFile && s.peak > 1.0 ? " (clipped in the file)" : "";
     return s.input + " -> " + s.output + ": " + line + ", peak " + peakText(s.peak) + clipped +
-           ", " + speed;
+           ", " + speed + (s.module.empty() ? "" : ", module " + s.module);
 }
 
 } // namespace larkvane::render

@@ -31,9 +31,10 @@ struct RenderSummary {
     double peak = 0.0;        // full scale 1
     double wallSeconds = 0.0; // time the render took
     bool integerFile = false; // samples beyond full scale were clipped on writing
+    std::string module;       // the plug-in file that rendered it
 };
 
-// "'in.wav' -> 'out.wav': 12.50 s, peak -3.1 dBFS, 87.2x real time"
+// "in.wav -> out.wav: 12.50 s, peak -3.1 dBFS, 87.2x real time, module /usr/lib/vst/larkvane.so"
 std::string summaryLine(const RenderSummary& summary);
 
 // Peak in dBFS with one decimal, "-inf" for silence.

@@ -27,12 +27,11 @@ namespace {
 constexpr const char* kDemoName = "larkvane-demo";
 
 std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
-    const std::string path =
-        o.plugin.empty() ? host::defaultModulePath() : host::explicitModulePath(o.plugin);
-    if (access(path.c_str(), F_OK) != 0) {
-        throw RenderError("cannot load plug-in '" + path + "': " + systemError(errno));
-    }
     std::string error;
+    const std::string path = host::chooseModule(o.plugin, error);
+    if (path.empty()) {
+        throw RenderError(error);
+    }
     auto plugin = host::PluginHost::load(path, error);
     if (!plugin) {
         throw RenderError(error);
@@ -152,6 +151,7 @@ void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report)
         summary.seconds = static_cast<double>(stats.frames) / source->sampleRate();
         summary.peak = stats.peak;
         summary.wallSeconds = took.count();
+        summary.module = host::fullPath(plugin.modulePath());
         const int e = plan.format.encoding;
         summary.integerFile =
             e != SF_FORMAT_FLOAT && e != SF_FORMAT_DOUBLE && e != SF_FORMAT_VORBIS;
@@ -168,7 +168,8 @@ void run(const RenderOptions& o, std::FILE* report) {
         applySettings(*plugin, text);
     }
     if (o.list) {
-        std::fprintf(report, "%s", parameterTable(*plugin).c_str());
+        std::fprintf(report, "module %s\n%s", host::fullPath(plugin->modulePath()).c_str(),
+                     parameterTable(*plugin).c_str());
     }
     if (!o.savePreset.empty()) {
         savePreset(*plugin, o.savePreset, o.input);
