@@ -4,17 +4,21 @@
 
 namespace larkvane {
 
-// Every memory of one channel. Nothing here is ever reset after construction.
-struct ChannelState {
-    double stageA[kMaxStages][kSectionsPerStage];
-    double stageB[kMaxStages][kSectionsPerStage];
-    double highCutA[kPoleTableSize];
-    double highCutB[kPoleTableSize];
-    double lowCutA[kPoleTableSize];
-    double lowCutB[kPoleTableSize];
-    double compGain;
-    double compRate;
+// Every memory of one channel, in one lane type: a double for one channel on the plain path, two
+// lanes for both channels side by side in the two-lane path's working copy. Nothing here is ever
+// reset after construction.
+template <typename Lane> struct ChannelMemories {
+    Lane stageA[kMaxStages][kSectionsPerStage];
+    Lane stageB[kMaxStages][kSectionsPerStage];
+    Lane highCutA[kPoleTableSize];
+    Lane highCutB[kPoleTableSize];
+    Lane lowCutA[kPoleTableSize];
+    Lane lowCutB[kPoleTableSize];
+    Lane compGain;
+    Lane compRate;
 };
+
+using ChannelState = ChannelMemories<double>;
 
 void resetChannelState(ChannelState& state);
 

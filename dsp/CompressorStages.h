@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandSplit.h"
 #include "BlockCoefficients.h"
 #include "ChannelState.h"
 #include "SmoothingSection.h"
@@ -18,18 +19,15 @@ inline double crossoverSection(double u, double c, double& aEntry, double& bEntr
 
 // Splits x into ten bands, weights them and sums them, highest band first, band 9 last.
 inline double weightedBandSum(double x, double* rowA, double* rowB, const BlockCoefficients& k) {
+    BandSplit<double> split(x);
     double c = k.stageCoef;
-    double acc = 0.0;
-    double u = x;
     for (int section = 0; section < kSectionsPerStage; ++section) {
         if (section > 0) {
             c = c * kSectionRatio;
         }
-        const double y = crossoverSection(u, c, rowA[section], rowB[section]);
-        acc = (u - y) * k.bandGain[section] + acc;
-        u = y;
+        split.section(c, 1.0 - c, k.bandGain[section], rowA[section], rowB[section]);
     }
-    return k.bandGain[kBandCount - 1] * u + acc;
+    return split.total(k.bandGain[kBandCount - 1]);
 }
 
 // Rides the band sum with the channel's shared gain and rate states.

@@ -7,10 +7,19 @@
 #include "LaneCoefficients.h"
 #include "LaneMemories.h"
 #include "Lanes.h"
+#include "dsp/BandSplit.h"
+#include "dsp/SmoothingSection.h"
 
 namespace larkvane::twolane {
 
 namespace {
+
+// One section of a stage's band split, with the block's constants for it.
+LARKVANE_ALWAYS_INLINE void splitSection(BandSplit<Lanes>& split, int section, Lanes* rowA,
+                                         Lanes* rowB, const LaneCoefficients& p) {
+    split.section(p.sectionCoef[section], p.sectionRest[section], p.bandGain[section],
+                  rowA[section], rowB[section]);
+}
 
 // Where one frame's cabinet has got to. It runs one pole per step, in two halves, each beside
 // the compressor stages of a later frame; the two halves of consecutive frames run side by side.
@@ -61,23 +70,18 @@ struct CabinetRun {
 class StageZeroRun {
   public:
     StageZeroRun(Lanes x, LaneMemories& state, const LaneCoefficients& p, bool active)
-        : u_(x), state_(state), p_(p), next_(active ? 0 : kSectionsPerStage) {}
+        : split_(x), state_(state), p_(p), next_(active ? 0 : kSectionsPerStage) {}
 
     bool done() const { return next_ >= kSectionsPerStage; }
 
     LARKVANE_ALWAYS_INLINE void step() {
-        const int section = next_++;
-        const Lanes y = smoothingSection(u_, p_.sectionCoef[section], p_.sectionRest[section],
-                                         state_.stageA[0][section], state_.stageB[0][section]);
-        acc_ = (u_ - y) * p_.bandGain[section] + acc_;
-        u_ = y;
+        splitSection(split_, next_++, state_.stageA[0], state_.stageB[0], p_);
     }
 
-    Lanes total() const { return p_.bandGain[kBandCount - 1] * u_ + acc_; }
+    Lanes total() const { return split_.total(p_.bandGain[kBandCount - 1]); }
 
   private:
-    Lanes u_;
-    Lanes acc_ = zeroLanes();
+    BandSplit<Lanes> split_;
     LaneMemories& state_;
     const LaneCoefficients& p_;
     int next_;
@@ -125,18 +129,12 @@ LARKVANE_ALWAYS_INLINE Lanes finishStages(Lanes x, Lanes totalZero, SideWork& si
     }
     x = gainComputer(totalZero, state.compGain, state.compRate, p);
     for (int stage = 1; stage < p.stages; ++stage) {
-        Lanes* rowA = state.stageA[stage];
-        Lanes* rowB = state.stageB[stage];
-        Lanes acc = zeroLanes();
-        Lanes u = x;
+        BandSplit<Lanes> split(x);
         for (int section = 0; section < kSectionsPerStage; ++section) {
-            const Lanes y = smoothingSection(u, p.sectionCoef[section], p.sectionRest[section],
-                                             rowA[section], rowB[section]);
-            acc = (u - y) * p.bandGain[section] + acc;
-            u = y;
+            splitSection(split, section, state.stageA[stage], state.stageB[stage], p);
             side.step();
         }
-        const Lanes total = p.bandGain[kBandCount - 1] * u + acc;
+        const Lanes total = split.total(p.bandGain[kBandCount - 1]);
         x = gainComputer(total, state.compGain, state.compRate, p);
     }
     return x;

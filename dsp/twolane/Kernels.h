@@ -14,18 +14,6 @@
 
 namespace larkvane::twolane {
 
-// The one smoothing section of the crossover and the speaker cascades; rest is 1 - k.
-LARKVANE_ALWAYS_INLINE Lanes smoothingSection(Lanes v, Lanes k, Lanes rest, Lanes& aEntry,
-                                              Lanes& bEntry) {
-    const Lanes a = aEntry;
-    const Lanes b = (v - a) * k + bEntry * rest;
-    bEntry = b;
-    const Lanes w = (b * k + a) * rest;
-    const Lanes out = w + k * v;
-    aEntry = w + out * k;
-    return out;
-}
-
 // Both branches are worked out and the lanes pick theirs. Dividing each candidate by r before
 // the choice gives the quotient the taken branch would, and takes one division off the chain.
 LARKVANE_ALWAYS_INLINE Lanes gainComputer(Lanes total, Lanes& compGain, Lanes& compRate,

@@ -1,23 +1,16 @@
 #pragma once
 
-// The block's working copy of both channels' memories, left and right side by side.
+// The block's working copy of both channels' memories, left and right side by side in the one
+// layout of ChannelMemories, and how it is loaded and stored.
 
 #include "LaneCoefficients.h"
 #include "Lanes.h"
+#include "dsp/ChannelState.h"
 #include "dsp/EngineState.h"
 
 namespace larkvane::twolane {
 
-struct alignas(16) LaneMemories {
-    Lanes stageA[kMaxStages][kSectionsPerStage];
-    Lanes stageB[kMaxStages][kSectionsPerStage];
-    Lanes lowCutA[kPoleTableSize];
-    Lanes lowCutB[kPoleTableSize];
-    Lanes highCutA[kPoleTableSize];
-    Lanes highCutB[kPoleTableSize];
-    Lanes compGain;
-    Lanes compRate;
-};
+using LaneMemories = ChannelMemories<Lanes>;
 
 // Only the rows and poles the block runs are copied; the others keep their values in place.
 inline void copyRows(Lanes* to, const double* left, const double* right, int count) {

@@ -3,11 +3,9 @@
 // Two-lane double arithmetic: lane 0 carries the left channel, lane 1 the right. Every helper is
 // one IEEE operation per lane, or a bit-exact stand-in for a library call.
 
-#include <emmintrin.h>
+#include "dsp/AlwaysInline.h"
 
-// The chain and everything beside it must end up in one loop body, where the side work's values
-// live in registers and the processor sees both at once.
-#define LARKVANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#include <emmintrin.h>
 
 namespace larkvane::twolane {
 
