@@ -7,8 +7,7 @@ target_compile_options(larkvane_exact_math INTERFACE
   -fno-fast-math
   -fno-associative-math
   -fno-reciprocal-math
-  -fno-builtin-pow
-  -Wall -Wextra)
+  -fno-builtin-pow)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "86")
   target_compile_options(larkvane_exact_math INTERFACE -msse2 -mfpmath=sse)
 endif()

@@ -1,0 +1,21 @@
+# Warnings for our own code, as errors. Every target defined in this tree links this: the
+# top-level CMakeLists.txt calls larkvane_link_warnings once all folders are added, so a new
+# target gets it without asking. LARKVANE_WERROR=OFF keeps them warnings (a newer compiler may
+# warn about more than the ones CI builds with).
+option(LARKVANE_WERROR "Treat warnings in Larkvane's own code as errors" ON)
+add_library(larkvane_warnings INTERFACE)
+target_compile_options(larkvane_warnings INTERFACE -Wall -Wextra $<$<BOOL:${LARKVANE_WERROR}>:-Werror>)
+
+function(larkvane_link_warnings directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      target_link_libraries(${target} PRIVATE larkvane_warnings)
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    larkvane_link_warnings(${subdirectory})
+  endforeach()
+endfunction()
