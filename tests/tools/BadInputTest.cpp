@@ -7,9 +7,9 @@
 
 #include <csignal>
 #include <dlfcn.h>
+#include <ostream>
 #include <sndfile.h>
 #include <sys/stat.h>
-#include <ostream>
 #include <unistd.h>
 
 namespace tooltest {
@@ -22,6 +22,7 @@ struct BadRun {
     std::string message; // must appear in the error, after the file name check
     std::string namedFile;
     RunLimits limits;
+    int status = 1; // 2: the command line asks for what the tool cannot do
 };
 
 struct BadCase {
@@ -30,7 +31,9 @@ struct BadCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void writeGoodInput(const ScratchFolder& folder, const std::string& name) {
     writeAudio(folder.file(name), testTone(2, 44100, 0.5, kPcm16));
@@ -199,13 +202,17 @@ const BadCase kCases[] = {
          return BadRun{{f.file("in.wav"), "--format", "flac", "--bits", "float"},
                        "FLAC cannot hold 32-bit float samples",
                        "--bits float",
-                       {}};
+                       {},
+                       2};
      }},
     {"UnknownBits",
      [](const ScratchFolder& f) {
          writeGoodInput(f, "in.wav");
-         return BadRun{
-             {f.file("in.wav"), "--bits", "12"}, "is not one of 8, 16, 24, 32", "--bits '12'", {}};
+         return BadRun{{f.file("in.wav"), "--bits", "12"},
+                       "is not one of 8, 16, 24, 32",
+                       "--bits '12'",
+                       {},
+                       2};
      }},
     {"UnknownFormat",
      [](const ScratchFolder& f) {
@@ -213,7 +220,37 @@ const BadCase kCases[] = {
          return BadRun{{f.file("in.wav"), "--format", "mp3"},
                        "is not one of wav, aiff, flac, ogg",
                        "--format 'mp3'",
-                       {}};
+                       {},
+                       2};
+     }},
+    // An output name says what to write; one we cannot write is refused, not written as WAV.
+    {"OutputExtensionUnknown",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         return BadRun{{f.file("in.wav"), "-o", f.file("out.mp3")},
+                       "no format is known for '.mp3'; name a .wav, .aiff, .flac or .ogg file, "
+                       "or say what to write with --format",
+                       f.file("out.mp3"),
+                       {},
+                       2};
+     }},
+    {"OutputExtensionOpus",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         return BadRun{
+             {f.file("in.wav"), "-o", f.file("out.opus")}, "'.opus'", f.file("out.opus"), {}, 2};
+     }},
+    {"OutputExtensionMadeUp",
+     [](const ScratchFolder& f) {
+         writeGoodInput(f, "in.wav");
+         return BadRun{
+             {f.file("in.wav"), "-o", f.file("out.xyz")}, "'.xyz'", f.file("out.xyz"), {}, 2};
+     }},
+    // Found from the command line alone, before the input is read.
+    {"OutputExtensionUnknownWithAMissingInput",
+     [](const ScratchFolder& f) {
+         return BadRun{
+             {f.file("none.wav"), "-o", f.file("out.MP3")}, "'.MP3'", f.file("out.MP3"), {}, 2};
      }},
 };
 
@@ -229,7 +266,7 @@ TEST_P(BadInput, ClearErrorNothingWrittenInputUntouched) {
     }
 
     const RunResult run = runRender(setup.args, setup.limits);
-    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.status, setup.status) << run.err;
     EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(setup.namedFile), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(setup.message), std::string::npos) << run.err;
@@ -281,16 +318,46 @@ TEST(Interrupted, LeavesNoPartialFile) {
     }
 }
 
+struct BadOptions {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+// Every usage error: status 2, one line with the program's prefix (CLI11's own messages too),
+// nothing on standard output.
 TEST(BadOptions, AreUsageErrors) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--block", "0"},
-                                                 {"--tail", "-1"},
-                                                 {"--tail", "x"},
-                                                 {"--no-such-option"},
-                                                 {"a.wav", "b.wav"},
-                                                 {"--set"}}) {
-        const RunResult run = runRender(args);
-        EXPECT_EQ(run.status, 2) << args[0] << ": " << run.err;
-        EXPECT_FALSE(run.err.empty()) << args[0];
+    const std::string module = modulePath();
+    const BadOptions cases[] = {
+        {{"--block", "0"}, "--block"},
+        {{"--tail", "-1"}, "--tail"},
+        {{"--tail", "x"}, "--tail"},
+        {{"--no-such-option"}, "--no-such-option"},
+        {{"a.wav", "b.wav"}, "b.wav"},
+        {{"--set"}, "--set"},
+        {{"--compare", "mid=0.2"}, "--compare requires --analyze"},
+        {{"--set", "mid=2", "--list"}, "--set 'mid=2': Mid takes a value from 0 to 1"},
+        {{"--set", "compres=0.9,colour=1", "--list"}, "--set 'colour=1': no parameter"},
+        {{"--set", "compres=0.9,", "--list"}, "--set '': expected NAME=VALUE"},
+        {{"--format", "mp3", "--list"}, "--format 'mp3'"},
+        {{"--bits", "12", "--list"}, "--bits '12'"},
+        {{"--analyze", "x.jpg"}, "must end in .png, .svg or .pdf"},
+        {{"--analyze", "x.png", "--rate", "0"}, "--rate"},
+        {{"--analyze", "x.png", "--tail", "2"}, "leave out --tail"},
+        {{"--plugin", module, "--analyze", "x.png", "--set", "mid=2"}, "--set 'mid=2'"},
+        {{"--plugin", module, "--analyze", "x.png", "--compare", "mid"}, "--compare 'mid'"},
+    };
+    for (const BadOptions& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        ScratchFolder folder;
+        RunLimits inFolder;
+        inFolder.workingFolder = folder.path();
+        const RunResult run = runRender(c.args, inFolder);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(folder.names().empty());
     }
 }
 

@@ -117,7 +117,7 @@ TEST_P(SetRejects, WithAClearMessageAndNoOutput) {
     ScratchFolder folder;
     writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     const RunResult run = runRender({"--set", c.text, folder.file("in.wav")});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2) << "a usage error";
     EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(folder.names(), std::vector<std::string>{"in.wav"});

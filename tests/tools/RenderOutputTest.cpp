@@ -219,9 +219,10 @@ TEST(Demo, RendersBesideTheUserWithNoArguments) {
     const RunResult run = runRender({}, inFolder);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(folder.names(), std::vector<std::string>{"larkvane-demo.wav"});
-    // Not a terminal: no progress bar, and nothing else on standard error.
-    EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find("larkvane-demo.wav"), std::string::npos) << run.out;
+    // Not a terminal: no progress bar, and nothing but the summary on standard error.
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("larkvane-demo.wav"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 
     const Audio demo = readAudio(folder.file("larkvane-demo.wav"));
     EXPECT_EQ(demo.sampleRate, 48000);
@@ -241,14 +242,15 @@ TEST(Feedback, SummaryNamesFilesDurationPeakAndSpeed) {
     writeAudio(folder.file("in.wav"), testTone(2, 48000, 0.5, kFloatWav));
     const RunResult run = runRender({folder.file("in.wav"), "--tail", "0.25"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_NE(run.out.find(folder.file("in.wav") + " -> " + folder.file("in-larkvane.wav")),
+    // On standard error, so that standard output can carry the audio.
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(folder.file("in.wav") + " -> " + folder.file("in-larkvane.wav")),
               std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("0.75 s"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("dBFS"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("x real time"), std::string::npos) << run.out;
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+        << run.err;
+    EXPECT_NE(run.err.find("0.75 s"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("dBFS"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("x real time"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
 
     const RunResult quiet =
         runRender({"--quiet", folder.file("in.wav"), "-o", folder.file("quiet.wav")});

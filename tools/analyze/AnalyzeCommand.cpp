@@ -19,6 +19,7 @@ namespace {
 constexpr float kLowestRate = 8000.0f;
 constexpr float kHighestRate = 768000.0f;
 constexpr const char* kTool = "larkvane-render: ";
+constexpr int kUsageError = 2;
 
 std::string joined(const std::vector<std::string>& items) {
     std::string text;
@@ -77,15 +78,9 @@ bool parameterNamesOf(const std::string& modulePath, std::vector<std::string>& n
     names = plugin->parameterNames();
     return true;
 }
-// Every setting the request names, each measured on fresh instances.
-bool measureAll(const AnalyzeRequest& request, const std::string& modulePath,
-                const MeasureOptions& options, std::vector<MeasuredSetting>& settings,
-                std::string& error) {
-    std::vector<std::string> names;
-    Plan plan;
-    if (!parameterNamesOf(modulePath, names, error) || !makePlan(request, names, plan, error)) {
-        return false;
-    }
+// Every setting of the plan, each measured on fresh instances.
+bool measureAll(const Plan& plan, const std::string& modulePath, const MeasureOptions& options,
+                std::vector<MeasuredSetting>& settings, std::string& error) {
     settings.resize(plan.labels.size());
     for (std::size_t i = 0; i < settings.size(); ++i) {
         settings[i].label = plan.labels[i];
@@ -126,22 +121,22 @@ void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
     }
 }
 
-int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& err) {
+int runAnalyze(const AnalyzeRequest& request, std::ostream& err) {
     if (!(request.sampleRate >= kLowestRate && request.sampleRate <= kHighestRate)) {
         err << kTool << "--rate: --analyze measures at 8000 to 768000 Hz\n";
-        return 1;
+        return kUsageError;
     }
     for (const CLI::Option* option : request.refused) {
         if (option->count() > 0) {
             err << kTool << "--analyze measures the plug-in and renders nothing; leave out "
                 << option->get_name() << '\n';
-            return 1;
+            return kUsageError;
         }
     }
     if (!knownPictureName(request.picturePath)) {
         err << kTool << "--analyze '" << request.picturePath
             << "': the picture's name must end in .png, .svg or .pdf\n";
-        return 1;
+        return kUsageError;
     }
     std::string error;
     const std::string modulePath = host::chooseModule(request.modulePath, error);
@@ -154,7 +149,17 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& e
     options.doublePath = request.doublePath;
     std::vector<MeasuredSetting> settings;
     try {
-        if (!measureAll(request, modulePath, options, settings, error)) {
+        std::vector<std::string> names;
+        if (!parameterNamesOf(modulePath, names, error)) {
+            err << kTool << error << '\n';
+            return 1;
+        }
+        Plan plan;
+        if (!makePlan(request, names, plan, error)) {
+            err << kTool << error << '\n';
+            return kUsageError;
+        }
+        if (!measureAll(plan, modulePath, options, settings, error)) {
             err << kTool << error << '\n';
             return 1;
         }
@@ -174,7 +179,7 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& e
     if (request.quiet) {
         return 0;
     }
-    out << "wrote " << request.picturePath << ", " << csv << " and " << settingsCsv << '\n';
+    err << "wrote " << request.picturePath << ", " << csv << " and " << settingsCsv << '\n';
     return 0;
 }
 

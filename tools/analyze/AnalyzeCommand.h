@@ -27,8 +27,9 @@ struct AnalyzeRequest {
 // `app` has them, are refused together with --analyze (runAnalyze says so).
 void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request);
 
-// Measures, draws the picture and writes the numbers beside it. Returns the exit status: 0, or 1
-// after a message on `err`.
-int runAnalyze(const AnalyzeRequest& request, std::ostream& out, std::ostream& err);
+// Measures, draws the picture and writes the numbers beside it; the line naming the files
+// written goes to `err`, as the renderer's summary does. Returns the exit status: 0, 1 when the
+// measurement failed, 2 for a request it cannot carry out; both after a message on `err`.
+int runAnalyze(const AnalyzeRequest& request, std::ostream& err);
 
 } // namespace larkvane::analyze

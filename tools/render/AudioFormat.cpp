@@ -115,11 +115,11 @@ int encodingFromBits(int container, const std::string& bits) {
     } else if (b == "double") {
         encoding = SF_FORMAT_DOUBLE;
     } else {
-        throw RenderError("--bits '" + bits + "' is not one of 8, 16, 24, 32, float, double");
+        throw UsageError("--bits '" + bits + "' is not one of 8, 16, 24, 32, float, double");
     }
     if (!holds(container, encoding)) {
-        throw RenderError(containerName(container) + " cannot hold " + encodingName(encoding) +
-                          " samples (--bits " + bits + ")");
+        throw UsageError(containerName(container) + " cannot hold " + encodingName(encoding) +
+                         " samples (--bits " + bits + ")");
     }
     return encoding;
 }
@@ -131,17 +131,23 @@ AudioFormat chooseOutputFormat(const std::optional<std::string>& formatName,
     if (formatName) {
         const auto container = containerFromName(*formatName);
         if (!container) {
-            throw RenderError("--format '" + *formatName + "' is not one of wav, aiff, flac, ogg");
+            throw UsageError("--format '" + *formatName + "' is not one of wav, aiff, flac, ogg");
         }
         out.container = *container;
-    } else if (const auto fromName = containerFromPath(outputPath)) {
+    } else if (const std::string extension = text::fileExtension(outputPath); !extension.empty()) {
+        const auto fromName = containerFromName(extension);
+        if (!fromName) {
+            throw UsageError("will not write '" + outputPath + "': no format is known for '." +
+                             extension + "'; name a .wav, .aiff, .flac or .ogg file, or say " +
+                             "what to write with --format");
+        }
         out.container = *fromName;
     } else {
         out.container = input.container;
     }
     if (out.container == SF_FORMAT_OGG) {
         if (bits) {
-            throw RenderError("Ogg Vorbis has no bit depth; leave out --bits " + *bits);
+            throw UsageError("Ogg Vorbis has no bit depth; leave out --bits " + *bits);
         }
         out.encoding = SF_FORMAT_VORBIS;
     } else if (bits) {

@@ -19,13 +19,15 @@ std::optional<int> containerFromPath(const std::string& path);
 std::string extensionOf(int container);
 std::string containerName(int container);
 
-// "8", "16", "24", "32" (integer), "float", "double"; throws RenderError when the container
+// "8", "16", "24", "32" (integer), "float", "double"; throws UsageError when the container
 // cannot hold it.
 int encodingFromBits(int container, const std::string& bits);
 std::string encodingName(int encoding);
 
-// The output's format: what the user asked for, else what the output name says, else the
-// input's; an encoding the chosen container cannot hold falls back to its usual one.
+// The output's format: what the user asked for, else what the output name says, else (a name
+// without an extension) the input's; an encoding the chosen container cannot hold falls back to
+// its usual one. Throws UsageError for an unknown --format or --bits and for an extension no
+// format is known for, unless --format says what to write.
 AudioFormat chooseOutputFormat(const std::optional<std::string>& formatName,
                                const std::optional<std::string>& bits,
                                const std::string& outputPath, AudioFormat input);

@@ -11,7 +11,7 @@ void applySettings(host::PluginHost& plugin, const std::string& text) {
     std::vector<text::Assignment> assignments;
     std::string error;
     if (!text::parseAssignmentList(text, plugin.parameterNames(), assignments, error)) {
-        throw RenderError("--set " + error);
+        throw UsageError("--set " + error);
     }
     for (const text::Assignment& a : assignments) {
         plugin.setParameter(a.index, a.value);

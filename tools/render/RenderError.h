@@ -12,4 +12,11 @@ class RenderError : public std::runtime_error {
     explicit RenderError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A command line that asks for something the tool cannot do, found before any file is touched:
+// exit status 2, as for a command line that does not parse.
+class UsageError : public RenderError {
+  public:
+    explicit UsageError(const std::string& message) : RenderError(message) {}
+};
+
 } // namespace larkvane::render

@@ -26,8 +26,10 @@ const char* const kExamples = R"(Examples:
 
 Without -o the output goes beside the input as NAME-larkvane.EXT. The output is written to a
 temporary file and renamed when complete: a failed render leaves nothing behind and the input
-is never overwritten. Exit status: 0 done, 1 the render failed, 2 the command line could not be
-parsed.)";
+is never overwritten. An output name's extension says what to write (.wav, .aiff, .flac, .ogg);
+any other is refused unless --format says what to write. Progress, the summary and errors go to
+standard error. Exit status: 0 done, 1 the render failed, 2 a usage error (the command line does
+not parse, or asks for a setting, format or bit depth the tool does not know).)";
 
 } // namespace
 
@@ -38,14 +40,18 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
     app.footer(kExamples);
     app.set_version_flag("--version", std::string("larkvane-render ") + LARKVANE_VERSION);
     app.option_defaults()->always_capture_default(false);
+    // One line with the program's name, as every other error the tool prints.
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("larkvane-render: ") + e.what() + " (see larkvane-render --help)\n";
+    });
 
     app.add_option("INPUT", o.input,
                    "WAV, AIFF, FLAC or Ogg file, mono or stereo (default: "
                    "the built-in demo)")
         ->type_name("FILE");
     app.add_option("-o,--output", o.output,
-                   "Output file (default: NAME-larkvane.EXT beside the input, or "
-                   "./larkvane-demo.wav for the demo)")
+                   "Output file; its extension chooses the format (default: NAME-larkvane.EXT "
+                   "beside the input, or ./larkvane-demo.wav for the demo)")
         ->type_name("FILE");
     app.add_option("-s,--set", o.settings,
                    "Set a parameter by the name a host shows (any case) to a value from 0 to "
@@ -70,8 +76,8 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
         ->type_name("FRAMES")
         ->check(CLI::Range(1, 1 << 20));
     app.add_option("-f,--format", o.format,
-                   "Output container: wav, aiff, flac, ogg (default: from the output name, "
-                   "else the input's)")
+                   "Output container: wav, aiff, flac, ogg (default: from the output name's "
+                   "extension, else the input's)")
         ->type_name("NAME");
     app.add_option("--bits", o.bits,
                    "Output samples: 8, 16, 24, 32 (integer), float, double (default: the "

@@ -91,11 +91,19 @@ struct OutputPlan {
     AudioFormat format;
 };
 
+std::optional<std::string> given(const std::string& option) {
+    return option.empty() ? std::nullopt : std::optional<std::string>(option);
+}
+
+// What the command line alone shows to be wrong with the output, before any file is opened.
+void checkOutputRequest(const RenderOptions& o) {
+    chooseOutputFormat(given(o.format), given(o.bits), o.output,
+                       AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
+}
+
 OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
-    const std::optional<std::string> format =
-        o.format.empty() ? std::nullopt : std::optional<std::string>(o.format);
-    const std::optional<std::string> bits =
-        o.bits.empty() ? std::nullopt : std::optional<std::string>(o.bits);
+    const std::optional<std::string> format = given(o.format);
+    const std::optional<std::string> bits = given(o.bits);
     OutputPlan plan;
     if (!o.output.empty()) {
         plan.path = o.output;
@@ -115,6 +123,7 @@ OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
     return plan;
 }
 
+// The summary goes to `report`, beside the progress bar.
 void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report) {
     auto source = openSource(o);
     const OutputPlan plan = planOutput(o, *source);
@@ -159,7 +168,8 @@ void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report)
     }
 }
 
-void run(const RenderOptions& o, std::FILE* report) {
+void run(const RenderOptions& o, std::FILE* report, std::FILE* errors) {
+    checkOutputRequest(o);
     auto plugin = loadPlugin(o);
     if (!o.preset.empty()) {
         loadPreset(*plugin, o.preset);
@@ -179,15 +189,18 @@ void run(const RenderOptions& o, std::FILE* report) {
     if (o.input.empty() && (o.list || !o.savePreset.empty())) {
         return;
     }
-    render(*plugin, o, report);
+    render(*plugin, o, errors);
 }
 
 } // namespace
 
 int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* errors) {
     try {
-        run(options, report);
+        run(options, report, errors);
         return 0;
+    } catch (const UsageError& e) {
+        std::fprintf(errors, "larkvane-render: %s\n", e.what());
+        return 2;
     } catch (const RenderError& e) {
         std::fprintf(errors, "larkvane-render: %s\n", e.what());
     } catch (const std::bad_alloc&) {

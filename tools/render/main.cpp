@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         analysis.sets = options.settings;
         analysis.doublePath = options.doublePath;
         analysis.quiet = options.quiet;
-        return larkvane::analyze::runAnalyze(analysis, std::cout, std::cerr);
+        return larkvane::analyze::runAnalyze(analysis, std::cerr);
     }
     return larkvane::render::runRenderTool(options);
 }
