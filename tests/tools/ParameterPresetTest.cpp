@@ -8,6 +8,7 @@
 
 #include <sndfile.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace tooltest {
 namespace {
@@ -278,6 +279,78 @@ INSTANTIATE_TEST_SUITE_P(
                   "is not a preset file"},
         BadPreset{"ParameterBank", parameterBank(), "of type 'FxBk'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --save-preset replaces only a preset of this plug-in, unless --force or -y allows more.
+struct ExistingFile {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool replaced; // without --force
+};
+
+class SavePresetOver : public ::testing::TestWithParam<ExistingFile> {};
+
+TEST_P(SavePresetOver, ReplacesOnlyOurPresetsUnlessForced) {
+    const ExistingFile& c = GetParam();
+    const std::vector<uint8_t> saved = programChunkFile(stateChunk(kCrunch), [] {
+        PresetHeader h;
+        h.programName = "Default";
+        return h;
+    }());
+    for (const char* force : {"", "--force", "-y"}) {
+        SCOPED_TRACE(force);
+        ScratchFolder folder;
+        putFileBytes(folder.file("target"), c.bytes);
+        std::vector<std::string> args = kCrunchArgs;
+        args.insert(args.end(), {"--save-preset", folder.file("target")});
+        if (*force != '\0') {
+            args.push_back(force);
+        }
+        const RunResult run = runRender(args);
+        const bool replaced = c.replaced || *force != '\0';
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"target"}) << "no temporary file left";
+        if (replaced) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(fileBytes(folder.file("target")), saved);
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "larkvane-render: will not replace '" + folder.file("target") +
+                                   "' with a preset: it is not a preset of this plug-in; "
+                                   "--force (-y) replaces it\n");
+            EXPECT_EQ(fileBytes(folder.file("target")), c.bytes) << "kept as it was";
+        }
+    }
+}
+
+std::vector<uint8_t> aRecording() {
+    ScratchFolder folder;
+    writeAudio(folder.file("take.wav"), testTone(2, 44100, 0.5, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    return fileBytes(folder.file("take.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SavePresetOver,
+    ::testing::Values(ExistingFile{"OurProgramChunk", programChunkFile(stateChunk(kDefaults)),
+                                   true},
+                      ExistingFile{"OurParameterList", programParametersFile(kDefaults), true},
+                      ExistingFile{"OurBank", bankChunkFile(stateChunk(kDefaults)), true},
+                      ExistingFile{"OurParameterBank", parameterBank(), true},
+                      ExistingFile{"ARecording", aRecording(), false},
+                      ExistingFile{"AnotherPluginsPreset", otherPlugin(), false},
+                      ExistingFile{"AnotherPluginsBank", otherPluginBank(), false},
+                      ExistingFile{"Empty", {}, false},
+                      ExistingFile{"OnlyTheStartOfAPreset",
+                                   cut(programChunkFile(stateChunk(kCrunch)), 19), false},
+                      ExistingFile{"TextFile", {'n', 'o', 't', 'e', 's', '\n'}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SavePreset, NewFileNeedsNoForceAndAFolderIsRefused) {
+    ScratchFolder folder;
+    EXPECT_EQ(runRender({"--save-preset", folder.file("new.fxp")}).status, 0);
+    mkdir(folder.file("dir.fxp").c_str(), 0755);
+    const RunResult run = runRender({"--save-preset", folder.file("dir.fxp"), "--force"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("it is a folder"), std::string::npos) << run.err;
+}
 
 TEST(PresetMissing, NamesTheFile) {
     ScratchFolder folder;

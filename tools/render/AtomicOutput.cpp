@@ -162,6 +162,28 @@ std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& w
     return bytes;
 }
 
+std::vector<uint8_t> readFileStart(const std::string& path, std::size_t count) {
+    std::vector<uint8_t> bytes(count);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return {};
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = read(fd, bytes.data() + done, count - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
 void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     AtomicOutput out(path);
     std::size_t done = 0;

@@ -35,6 +35,9 @@ class AtomicOutput {
 // The whole file, or RenderError naming it and the cause.
 std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& what);
 
+// Up to `count` bytes from the start of a file; fewer when it is shorter or cannot be read.
+std::vector<uint8_t> readFileStart(const std::string& path, std::size_t count);
+
 // Writes through AtomicOutput.
 void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 

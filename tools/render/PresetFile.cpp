@@ -20,6 +20,7 @@ constexpr int32_t kChunkMagic = code('C', 'c', 'n', 'K');
 constexpr int32_t kProgramChunkMagic = code('F', 'P', 'C', 'h');
 constexpr int32_t kProgramParametersMagic = code('F', 'x', 'C', 'k');
 constexpr int32_t kBankChunkMagic = code('F', 'B', 'C', 'h');
+constexpr int32_t kBankParametersMagic = code('F', 'x', 'B', 'k');
 constexpr std::size_t kProgramNameBytes = 28;
 constexpr std::size_t kBankReservedBytes = 124;
 
@@ -81,6 +82,22 @@ std::string textOf(const std::vector<uint8_t>& padded) {
 }
 
 } // namespace
+
+bool isPresetOf(const std::vector<uint8_t>& head, int32_t pluginId) {
+    if (head.size() < kPresetHeadBytes) {
+        return false;
+    }
+    Reader in(head, "");
+    if (in.int32("file magic") != kChunkMagic) {
+        return false;
+    }
+    in.int32("size field");
+    const int32_t fxMagic = in.int32("preset type");
+    in.int32("format version");
+    const bool ours = in.int32("plug-in ID") == pluginId;
+    return ours && (fxMagic == kProgramChunkMagic || fxMagic == kProgramParametersMagic ||
+                    fxMagic == kBankChunkMagic || fxMagic == kBankParametersMagic);
+}
 
 std::string fourCharText(int32_t value) {
     std::string text;

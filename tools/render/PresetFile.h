@@ -30,6 +30,11 @@ struct PresetExpectation {
 Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileName,
                    const PresetExpectation& expected);
 
+// Whether a file starting with `head` is a program or bank file of the plug-in `pluginId`: what
+// saving a preset may replace without being told to.
+bool isPresetOf(const std::vector<uint8_t>& head, int32_t pluginId);
+constexpr std::size_t kPresetHeadBytes = 20;
+
 // The opaque-chunk program form.
 std::vector<uint8_t> serializeProgramChunk(const Preset& preset);
 

@@ -62,8 +62,12 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk bank)")
         ->type_name("FILE");
     app.add_option("--save-preset", o.savePreset,
-                   "Save the resulting settings as an .fxp program file")
+                   "Save the resulting settings as an .fxp program file; an existing file that "
+                   "is not a preset of this plug-in is kept unless --force")
         ->type_name("FILE");
+    app.add_flag("-y,--force", o.force,
+                 "Let --save-preset replace an existing file that is not a preset of this "
+                 "plug-in (without it, such a file is kept and nothing is saved)");
     app.add_flag("-l,--list", o.list, "Print every parameter with its value and display text");
     app.add_flag("-d,--double", o.doublePath,
                  "Use the 64-bit path (default: the 32-bit path, dithered as in a DAW)");

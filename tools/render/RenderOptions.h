@@ -19,6 +19,7 @@ struct RenderOptions {
     bool list = false;
     bool doublePath = false;
     bool quiet = false;
+    bool force = false; // --save-preset may replace a file that is not one of our presets
     double tailSeconds = 0.0;
     int blockFrames = 512;
     std::string format;

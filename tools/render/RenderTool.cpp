@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace larkvane::render {
@@ -65,10 +66,25 @@ void loadPreset(host::PluginHost& plugin, const std::string& path) {
     }
 }
 
-void savePreset(host::PluginHost& plugin, const std::string& path, const std::string& input) {
-    if (!input.empty() && sameExistingFile(path, input)) {
+// Saving replaces only what is already a preset of this plug-in, unless told otherwise: a
+// mistyped name must not cost a recording. A folder is left for the writer to refuse.
+void checkReplaceable(const std::string& path, int32_t pluginId, bool force) {
+    struct stat info {};
+    if (force || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return;
+    }
+    if (!S_ISREG(info.st_mode) || !isPresetOf(readFileStart(path, kPresetHeadBytes), pluginId)) {
+        throw RenderError("will not replace '" + path + "' with a preset: it is not a preset of " +
+                          "this plug-in; --force (-y) replaces it");
+    }
+}
+
+void savePreset(host::PluginHost& plugin, const RenderOptions& o) {
+    const std::string& path = o.savePreset;
+    if (!o.input.empty() && sameExistingFile(path, o.input)) {
         throw RenderError("will not write preset '" + path + "': it is the input file");
     }
+    checkReplaceable(path, plugin.uniqueId(), o.force);
     Preset preset;
     preset.pluginId = plugin.uniqueId();
     preset.pluginVersion = plugin.version();
@@ -182,7 +198,7 @@ void run(const RenderOptions& o, std::FILE* report, std::FILE* errors) {
                      parameterTable(*plugin).c_str());
     }
     if (!o.savePreset.empty()) {
-        savePreset(*plugin, o.savePreset, o.input);
+        savePreset(*plugin, o);
     }
     // Listing or saving alone is a complete request; the demo renders only when nothing else
     // was asked for.
