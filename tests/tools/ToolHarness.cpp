@@ -45,6 +45,11 @@ std::string modulePath() {
 
 RunResult runRender(const std::vector<std::string>& args, const RunLimits& limits) {
     RenderCommand command(args);
+    if (!limits.program.empty()) {
+        command.words[0] = limits.program;
+        command.argv[0] = command.words[0].data();
+    }
+    std::vector<std::string> environment = limits.environment;
 
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
@@ -60,6 +65,9 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
         close(errPipe[1]);
         if (!limits.workingFolder.empty() && chdir(limits.workingFolder.c_str()) != 0) {
             _exit(126);
+        }
+        for (std::string& setting : environment) {
+            putenv(setting.data());
         }
         if (limits.maxFileBytes >= 0) {
             // An ignored SIGXFSZ stays ignored across exec: the write fails with EFBIG.

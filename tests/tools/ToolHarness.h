@@ -22,6 +22,8 @@ struct RunResult {
 struct RunLimits {
     long maxFileBytes = -1; // RLIMIT_FSIZE for the child, to make writes fail
     std::string workingFolder;
+    std::string program;                  // another copy of the renderer, when not empty
+    std::vector<std::string> environment; // NAME=VALUE, set for the child
 };
 
 RunResult runRender(const std::vector<std::string>& args, const RunLimits& limits = {});

@@ -19,6 +19,12 @@ PluginHost::PluginHost(const std::string& modulePath)
     : module_(std::make_unique<Module>(modulePath, FailurePolicy::raise)),
       instance_(std::make_unique<PluginInstance>(module_->entry(), answerVersionOnly,
                                                  FailurePolicy::raise, module_->path())) {
+    // Every buffer the tools hand over holds two channels.
+    if (effect()->numInputs != 2 || effect()->numOutputs != 2) {
+        throw PluginError("plug-in '" + modulePath + "' is not a stereo effect (it has " +
+                          std::to_string(effect()->numInputs) + " inputs and " +
+                          std::to_string(effect()->numOutputs) + " outputs)");
+    }
     dispatch(vst::effOpen);
 }
 
@@ -65,8 +71,7 @@ template <typename Sample> void PluginHost::checkFinite(Sample** outputs, int32_
             if (!std::isfinite(outputs[channel][i])) {
                 throw PluginError("plug-in '" + modulePath() + "' gave an output sample that is " +
                                   (std::isnan(outputs[channel][i]) ? "not a number" : "infinite") +
-                                  " (" + (channel == 0 ? "left" : "right") + ", frame " +
-                                  std::to_string(i) + " of a block)");
+                                  " (" + (channel == 0 ? "left" : "right") + " channel)");
             }
         }
     }

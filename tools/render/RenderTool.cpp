@@ -37,9 +37,6 @@ std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
     if (!plugin) {
         throw RenderError(error);
     }
-    if (plugin->effect()->numInputs != 2 || plugin->effect()->numOutputs != 2) {
-        throw RenderError("plug-in '" + path + "' is not a stereo effect");
-    }
     return plugin;
 }
 
