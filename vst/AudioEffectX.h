@@ -22,7 +22,7 @@ class AudioEffectX : public AudioEffect {
     virtual int32_t getVendorVersion() { return 0; }
     virtual int32_t canDo(const char*) { return 0; }
     virtual int32_t getPlugCategory();
-    virtual int32_t getGetTailSize() { return 0; }
+    virtual int32_t getTailSize() { return 0; }
     virtual int32_t getVstVersion() { return kVstVersion; }
 
   protected:

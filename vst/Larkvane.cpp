@@ -1,6 +1,7 @@
 #include "Larkvane.h"
 
 #include "core/HostText.h"
+#include "dsp/FloatingPointMode.h"
 
 namespace larkvane {
 
@@ -53,6 +54,9 @@ void Larkvane::getParameterLabel(int32_t index, char* label) {
 
 void Larkvane::getParameterDisplay(int32_t index, char* text) {
     if (isValidParameterIndex(index)) {
+        // A host's interface thread may treat subnormals as zero; the text must still show the
+        // sign of the value that is stored.
+        const StandardFloatingPointMode mode;
         float2string(core_.getParameter(index), text, static_cast<int32_t>(vst::kMaxParamStrLen));
     }
 }

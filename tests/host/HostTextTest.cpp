@@ -11,6 +11,10 @@
 #include <limits>
 #include <string>
 
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace hosttest {
 namespace {
 
@@ -117,6 +121,37 @@ TEST(TextLimits, DisplayOfAnyValueFits) {
         }
     }
 }
+
+#if defined(__x86_64__)
+// A host's user-interface thread may treat subnormals as zero: the text still shows the value
+// that is stored, and the thread gets its own mode back.
+TEST(TextLimits, DisplayDoesNotDependOnTheThreadsFloatingPointMode) {
+    struct DisplayCase {
+        float value;
+        const char* text;
+    };
+    const DisplayCase cases[] = {
+        {-std::numeric_limits<float>::denorm_min(), "-0.00000"},
+        {-1e-40f, "-0.00000"},
+        {std::numeric_limits<float>::denorm_min(), "0.000000"},
+        {-0.5f, "-0.50000"},
+    };
+    Instance instance;
+    const unsigned int saved = _mm_getcsr();
+    const unsigned int hostMode = saved | 0x8040u; // flush-to-zero and denormals-are-zero
+    for (const DisplayCase& c : cases) {
+        instance.effect()->setParameter(instance.effect(), 4, c.value);
+        GuardedBuffer buffer(9);
+        _mm_setcsr(hostMode);
+        instance.dispatch(vst::effGetParamDisplay, 4, 0, buffer.data());
+        const unsigned int after = _mm_getcsr();
+        _mm_setcsr(saved);
+        EXPECT_EQ(buffer.text(), c.text) << c.value;
+        // The control bits, that is; the exception flags below them only ever collect.
+        EXPECT_EQ(after & ~0x3Fu, hostMode & ~0x3Fu) << c.value;
+    }
+}
+#endif
 
 TEST(TextLimits, LongProgramNameIsCutToTwentyFourCharacters) {
     Instance instance;

@@ -141,6 +141,46 @@ TEST(RequestTable, IdentityTexts) {
     }
 }
 
+// The current program number is kept whenever it lies below the program count, 0: a negative
+// number is stored and read back, anything from 0 up leaves the number as it was. The value is
+// pointer-wide; one below the 32-bit range is kept as the lowest 32-bit number.
+struct ProgramCase {
+    intptr_t sent;
+    intptr_t current;
+};
+
+const ProgramCase kProgramCases[] = {
+    {-1, -1},
+    {-7, -7},
+    {INT32_MIN, INT32_MIN},
+    {0, 0},
+    {1, 0},
+    {3, 0},
+    {INT32_MAX, 0},
+#if INTPTR_MAX > INT32_MAX
+    {static_cast<intptr_t>(INT32_MIN) - 1, INT32_MIN},
+    {INTPTR_MIN, INT32_MIN},
+    {static_cast<intptr_t>(UINT32_MAX), 0},
+    {INTPTR_MAX, 0},
+#endif
+};
+
+TEST(RequestTable, ProgramNumberBelowTheCountIsKept) {
+    for (const ProgramCase& c : kProgramCases) {
+        SCOPED_TRACE(c.sent);
+        Instance instance;
+        EXPECT_EQ(instance.dispatch(vst::effSetProgram, 0, c.sent), 0);
+        EXPECT_EQ(instance.dispatch(vst::effGetProgram), c.current);
+        // A number the count does not allow leaves a stored one alone; a new one replaces it.
+        instance.dispatch(vst::effSetProgram, 0, 2);
+        EXPECT_EQ(instance.dispatch(vst::effGetProgram), c.current);
+        instance.dispatch(vst::effSetProgram, 0, -3);
+        EXPECT_EQ(instance.dispatch(vst::effGetProgram), -3);
+        // The number is all that moves.
+        EXPECT_EQ(instance.programName(), "Default");
+    }
+}
+
 TEST(RequestTable, SampleRateAndBlockSizeChangeNothingTheHostSees) {
     Instance instance;
     const vst::AEffect before = *instance.effect();

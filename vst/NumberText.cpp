@@ -1,0 +1,120 @@
+// The display text of a parameter value, and short texts for values no host sends in normal use.
+
+#include "AudioEffect.h"
+
+#include "core/HostText.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vst {
+
+namespace {
+
+constexpr double kPowersOfTen[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr int32_t kMaxDisplayChars = 9;
+
+// Values no host sends in normal use still get a short text: "nan", "inf", or d.de+XX.
+void writeUnusualValue(double v, char* out) {
+    char* p = out;
+    if (std::isnan(v)) {
+        std::memcpy(out, "nan", 4);
+        return;
+    }
+    if (v < 0) {
+        *p++ = '-';
+        v = -v;
+    }
+    if (std::isinf(v)) {
+        std::memcpy(p, "inf", 4);
+        return;
+    }
+    int exponent = static_cast<int>(std::floor(std::log10(v)));
+    double mantissa = v / std::pow(10.0, exponent);
+    if (mantissa >= 10.0) {
+        mantissa /= 10.0;
+        ++exponent;
+    } else if (mantissa < 1.0) {
+        mantissa *= 10.0;
+        --exponent;
+    }
+    const int first = static_cast<int>(mantissa);
+    const int second = static_cast<int>((mantissa - first) * 10.0);
+    *p++ = static_cast<char>('0' + first);
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + (second > 9 ? 9 : second));
+    *p++ = 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    *p++ = static_cast<char>('0' + (magnitude / 10) % 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    *p = '\0';
+}
+
+void writeDisplayDigits(double v, int32_t limit, char* out) {
+    char digits[kMaxDisplayChars + 1];
+    int32_t count = 0;
+    bool negative = false;
+    if (v < 0) {
+        negative = true;
+        v = -v;
+        count = 1;
+    }
+    // Integer digits arrive last one first.
+    char integer[kMaxDisplayChars + 1];
+    int32_t integerDigits = 0;
+    double i = std::floor(v);
+    integer[integerDigits++] = static_cast<char>('0' + static_cast<int>(std::fmod(i, 10.0)));
+    i = i / 10.0;
+    count += 2;
+    while (i >= 1.0 && count < limit) {
+        integer[integerDigits++] = static_cast<char>('0' + static_cast<int>(std::fmod(i, 10.0)));
+        i = i / 10.0;
+        count += 1;
+    }
+    int32_t length = 0;
+    if (negative) {
+        digits[length++] = '-';
+    }
+    while (integerDigits > 0) {
+        digits[length++] = integer[--integerDigits];
+    }
+    digits[length++] = '.';
+    if (count < limit) {
+        const int32_t fractionDigits = limit - count;
+        double m = kPowersOfTen[fractionDigits] * std::fmod(v, 1.0);
+        for (int32_t j = fractionDigits - 1; j >= 0; --j) {
+            int digit = 0;
+            if (m > 0) {
+                digit = static_cast<int>(std::fmod(m, 10.0));
+                m = m / 10.0;
+            }
+            digits[length + j] = static_cast<char>('0' + digit);
+        }
+        length += fractionDigits;
+    }
+    if (length > limit) {
+        length = limit;
+    }
+    digits[length] = '\0';
+    std::memcpy(out, digits, static_cast<std::size_t>(length) + 1);
+}
+
+} // namespace
+
+void AudioEffect::float2string(float value, char* text, int32_t maxChars) {
+    if (text == nullptr || maxChars <= 0) {
+        return;
+    }
+    const int32_t limit = maxChars < kMaxDisplayChars - 1 ? maxChars : kMaxDisplayChars - 1;
+    const double v = value;
+    char buffer[kMaxDisplayChars + 8];
+    if (!std::isfinite(v) || v >= 1e7 || v <= -1e6) {
+        writeUnusualValue(v, buffer);
+    } else {
+        writeDisplayDigits(v, limit, buffer);
+    }
+    larkvane::copyHostText(text, buffer, static_cast<std::size_t>(limit));
+}
+
+} // namespace vst
