@@ -1,0 +1,128 @@
+#include "BundleTurtle.h"
+
+#include "BundlePresets.h"
+#include "Lv2Identity.h"
+#include "core/ParameterTable.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace larkvane::lv2 {
+
+namespace {
+
+constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                                  "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                                  "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                                  "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                  "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+
+std::string presetUri(const BundlePreset& preset) {
+    return std::string("<") + kPresetUriPrefix + preset.slug + ">";
+}
+
+float presetValue(const BundlePreset& preset, int parameterIndex) {
+    const std::string symbol = portSymbol(parameterIndex);
+    for (const auto& [changed, value] : preset.changes) {
+        if (changed != nullptr && symbol == changed) {
+            return value;
+        }
+    }
+    return kParameterTable[parameterIndex].defaultValue;
+}
+
+std::string audioPort(uint32_t index, const char* direction, const char* symbol, const char* name) {
+    return std::string("[\n        a lv2:AudioPort , lv2:") + direction + " ;\n        lv2:index " +
+           std::to_string(index) + " ;\n        lv2:symbol \"" + symbol +
+           "\" ;\n        lv2:name \"" + name + "\"\n    ]";
+}
+
+std::string controlPort(int parameter) {
+    const ParameterInfo& row = kParameterTable[parameter];
+    return std::string("[\n        a lv2:ControlPort , lv2:InputPort ;\n        lv2:index ") +
+           std::to_string(kFirstControlPort + parameter) + " ;\n        lv2:symbol \"" +
+           portSymbol(parameter) + "\" ;\n        lv2:name \"" + row.name +
+           "\" ;\n        lv2:default " + turtleDecimal(row.defaultValue) +
+           " ;\n        lv2:minimum 0.0 ;\n        lv2:maximum 1.0\n    ]";
+}
+
+} // namespace
+
+std::string portSymbol(int parameterIndex) {
+    std::string symbol = kParameterTable[parameterIndex].name;
+    for (char& c : symbol) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return symbol;
+}
+
+std::string turtleDecimal(float value) {
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) {
+            break;
+        }
+    }
+    std::string result = text;
+    if (result.find_first_of(".e") == std::string::npos) {
+        result += ".0";
+    }
+    return result;
+}
+
+std::string manifestTurtle(const std::string& binaryFile) {
+    std::string text = kPrefixes;
+    text += std::string("<") + kPluginUri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + binaryFile +
+            "> ;\n    rdfs:seeAlso <larkvane.ttl> .\n";
+    for (const BundlePreset& preset : kBundlePresets) {
+        text += "\n" + presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo <" +
+                kPluginUri + "> ;\n    rdfs:label \"" + preset.label +
+                "\" ;\n    rdfs:seeAlso <presets.ttl> .\n";
+    }
+    return text;
+}
+
+std::string pluginTurtle() {
+    std::string text = kPrefixes;
+    text += std::string("<") + kPluginUri +
+            ">\n    a lv2:Plugin , lv2:SimulatorPlugin , doap:Project ;\n"
+            "    doap:name \"Larkvane\" ;\n"
+            "    doap:maintainer [\n        a foaf:Organization ;\n"
+            "        foaf:name \"Moorwright\"\n    ] ;\n"
+            "    lv2:minorVersion " +
+            std::to_string(kMinorVersion) + " ;\n    lv2:microVersion " +
+            std::to_string(kMicroVersion) +
+            " ;\n"
+            "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+            "    lv2:port " +
+            audioPort(kInputLeft, "InputPort", "in_l", "In L") + " , " +
+            audioPort(kInputRight, "InputPort", "in_r", "In R") + " , " +
+            audioPort(kOutputLeft, "OutputPort", "out_l", "Out L") + " , " +
+            audioPort(kOutputRight, "OutputPort", "out_r", "Out R");
+    for (int i = 0; i < kParameterCount; ++i) {
+        text += " , " + controlPort(i);
+    }
+    text += " .\n";
+    return text;
+}
+
+std::string presetsTurtle() {
+    std::string text = kPrefixes;
+    for (const BundlePreset& preset : kBundlePresets) {
+        text += presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo <" + kPluginUri +
+                "> ;\n    rdfs:label \"" + preset.label + "\" ;\n    lv2:port ";
+        for (int i = 0; i < kParameterCount; ++i) {
+            text += std::string(i == 0 ? "" : " , ") + "[\n        lv2:symbol \"" +
+                    portSymbol(i) + "\" ;\n        pset:value " +
+                    turtleDecimal(presetValue(preset, i)) + "\n    ]";
+        }
+        text += " .\n\n";
+    }
+    text.pop_back();
+    return text;
+}
+
+} // namespace larkvane::lv2

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace larkvane::lv2 {
+
+// The bundle's description, made from the parameter table so that names, symbols, ranges and
+// defaults cannot drift from what the other formats show.
+std::string manifestTurtle(const std::string& binaryFile);
+std::string pluginTurtle();
+std::string presetsTurtle();
+
+// A parameter's port symbol: its name in lowercase, as the renderer accepts it.
+std::string portSymbol(int parameterIndex);
+
+// The shortest decimal that reads back as exactly this float, always with a decimal point.
+std::string turtleDecimal(float value);
+
+} // namespace larkvane::lv2
