@@ -14,7 +14,9 @@ struct BundlePreset {
 
 constexpr std::array<BundlePreset, 3> kBundlePresets = {{
     {"default", "Default", {}},
-    {"clean-and-dark", "Clean and dark", {{{"compres", 0.0f}, {"hspeakr", 0.4f}, {"lspeakr", 0.2f}}}},
+    {"clean-and-dark",
+     "Clean and dark",
+     {{{"compres", 0.0f}, {"hspeakr", 0.4f}, {"lspeakr", 0.2f}}}},
     {"heavy-and-bright",
      "Heavy and bright",
      {{{"compres", 0.9f}, {"speed", 0.3f}, {"hspeakr", 1.0f}, {"lspeakr", 0.6f}}}},

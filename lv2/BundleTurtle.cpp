@@ -3,6 +3,7 @@
 #include "BundlePresets.h"
 #include "Lv2Identity.h"
 #include "core/ParameterTable.h"
+#include "core/PortedPlugin.h"
 
 #include <cctype>
 #include <cstdio>
@@ -42,7 +43,7 @@ std::string audioPort(uint32_t index, const char* direction, const char* symbol,
 std::string controlPort(int parameter) {
     const ParameterInfo& row = kParameterTable[parameter];
     return std::string("[\n        a lv2:ControlPort , lv2:InputPort ;\n        lv2:index ") +
-           std::to_string(kFirstControlPort + parameter) + " ;\n        lv2:symbol \"" +
+           std::to_string(kPortFirstControl + parameter) + " ;\n        lv2:symbol \"" +
            portSymbol(parameter) + "\" ;\n        lv2:name \"" + row.name +
            "\" ;\n        lv2:default " + turtleDecimal(row.defaultValue) +
            " ;\n        lv2:minimum 0.0 ;\n        lv2:maximum 1.0\n    ]";
@@ -98,10 +99,10 @@ std::string pluginTurtle() {
             " ;\n"
             "    lv2:optionalFeature lv2:hardRTCapable ;\n"
             "    lv2:port " +
-            audioPort(kInputLeft, "InputPort", "in_l", "In L") + " , " +
-            audioPort(kInputRight, "InputPort", "in_r", "In R") + " , " +
-            audioPort(kOutputLeft, "OutputPort", "out_l", "Out L") + " , " +
-            audioPort(kOutputRight, "OutputPort", "out_r", "Out R");
+            audioPort(kPortInputLeft, "InputPort", "in_l", "In L") + " , " +
+            audioPort(kPortInputRight, "InputPort", "in_r", "In R") + " , " +
+            audioPort(kPortOutputLeft, "OutputPort", "out_l", "Out L") + " , " +
+            audioPort(kPortOutputRight, "OutputPort", "out_r", "Out R");
     for (int i = 0; i < kParameterCount; ++i) {
         text += " , " + controlPort(i);
     }
@@ -115,9 +116,8 @@ std::string presetsTurtle() {
         text += presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo <" + kPluginUri +
                 "> ;\n    rdfs:label \"" + preset.label + "\" ;\n    lv2:port ";
         for (int i = 0; i < kParameterCount; ++i) {
-            text += std::string(i == 0 ? "" : " , ") + "[\n        lv2:symbol \"" +
-                    portSymbol(i) + "\" ;\n        pset:value " +
-                    turtleDecimal(presetValue(preset, i)) + "\n    ]";
+            text += std::string(i == 0 ? "" : " , ") + "[\n        lv2:symbol \"" + portSymbol(i) +
+                    "\" ;\n        pset:value " + turtleDecimal(presetValue(preset, i)) + "\n    ]";
         }
         text += " .\n\n";
     }

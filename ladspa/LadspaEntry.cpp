@@ -1,0 +1,129 @@
+// The LADSPA module's one export: the descriptor that maps LADSPA's calls onto a PortedPlugin.
+
+#include "core/ParameterTable.h"
+#include "core/PortedPlugin.h"
+
+#include <ladspa.h>
+
+#include <cstring>
+#include <new>
+
+namespace larkvane::ladspa {
+
+namespace {
+
+// LADSPA IDs come from a central register; hosts may assume they are below 0x1000000, and the
+// SDK keeps 1 to 1000 for plug-ins in development. Unregistered, we take the low three
+// characters of the VST 2.4 code 'lkvn': 'k', 'v', 'n', 0x6B766E.
+constexpr unsigned long kUniqueId = 0x6B766E;
+
+// A default hint can only name the bounds, a quarter, the middle or three quarters of the range:
+// each control gets the one nearest its default (0.6 reads as the middle, 0.8 as three quarters).
+constexpr LADSPA_PortRangeHintDescriptor nearestDefaultHint(float value) {
+    struct Hint {
+        float value;
+        LADSPA_PortRangeHintDescriptor hint;
+    };
+    constexpr Hint kHints[] = {
+        {0.0f, LADSPA_HINT_DEFAULT_MINIMUM}, {0.25f, LADSPA_HINT_DEFAULT_LOW},
+        {0.5f, LADSPA_HINT_DEFAULT_MIDDLE},  {0.75f, LADSPA_HINT_DEFAULT_HIGH},
+        {1.0f, LADSPA_HINT_DEFAULT_MAXIMUM},
+    };
+    const auto distance = [value](float to) { return value > to ? value - to : to - value; };
+    Hint best = kHints[0];
+    for (const Hint& hint : kHints) {
+        if (distance(hint.value) < distance(best.value)) {
+            best = hint;
+        }
+    }
+    return best.hint;
+}
+
+struct PortTables {
+    LADSPA_PortDescriptor descriptors[kPortCount];
+    const char* names[kPortCount];
+    LADSPA_PortRangeHint hints[kPortCount];
+};
+
+constexpr PortTables makePortTables() {
+    PortTables tables{};
+    constexpr const char* kAudioNames[] = {"In L", "In R", "Out L", "Out R"};
+    for (uint32_t port = 0; port < kPortFirstControl; ++port) {
+        const bool input = port == kPortInputLeft || port == kPortInputRight;
+        tables.descriptors[port] =
+            LADSPA_PORT_AUDIO | (input ? LADSPA_PORT_INPUT : LADSPA_PORT_OUTPUT);
+        tables.names[port] = kAudioNames[port];
+        tables.hints[port] = {0, 0.0f, 0.0f};
+    }
+    for (int i = 0; i < kParameterCount; ++i) {
+        const uint32_t port = kPortFirstControl + static_cast<uint32_t>(i);
+        tables.descriptors[port] = LADSPA_PORT_CONTROL | LADSPA_PORT_INPUT;
+        tables.names[port] = kParameterTable[i].name;
+        tables.hints[port] = {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE |
+                                  nearestDefaultHint(kParameterTable[i].defaultValue),
+                              0.0f, 1.0f};
+    }
+    return tables;
+}
+
+constexpr PortTables kPorts = makePortTables();
+
+// Zero-filled storage, then construction, as the VST module makes its instance.
+LADSPA_Handle instantiate(const LADSPA_Descriptor*, unsigned long sampleRate) noexcept {
+    void* storage = ::operator new(sizeof(PortedPlugin), std::nothrow);
+    if (storage == nullptr) {
+        return nullptr;
+    }
+    std::memset(storage, 0, sizeof(PortedPlugin));
+    // The VST 2.4 path gets its rate as a float; the same float gives the same coefficients.
+    return new (storage) PortedPlugin(static_cast<float>(sampleRate));
+}
+
+void connectPort(LADSPA_Handle instance, unsigned long port, LADSPA_Data* data) noexcept {
+    if (port < kPortCount) {
+        static_cast<PortedPlugin*>(instance)->connectPort(static_cast<uint32_t>(port), data);
+    }
+}
+
+void run(LADSPA_Handle instance, unsigned long frames) noexcept {
+    static_cast<PortedPlugin*>(instance)->run(frames);
+}
+
+void cleanup(LADSPA_Handle instance) noexcept {
+    PortedPlugin* plugin = static_cast<PortedPlugin*>(instance);
+    plugin->~PortedPlugin();
+    ::operator delete(plugin);
+}
+
+// No activate or deactivate: like the VST instance, Larkvane resets nothing once made. No
+// run_adding: the outputs are always replaced.
+const LADSPA_Descriptor kDescriptor = {
+    kUniqueId,
+    "larkvane",
+    LADSPA_PROPERTY_HARD_RT_CAPABLE,
+    "Larkvane",
+    "Moorwright",
+    "None",
+    kPortCount,
+    kPorts.descriptors,
+    kPorts.names,
+    kPorts.hints,
+    nullptr,
+    instantiate,
+    connectPort,
+    nullptr,
+    run,
+    nullptr,
+    nullptr,
+    nullptr,
+    cleanup,
+};
+
+} // namespace
+
+} // namespace larkvane::ladspa
+
+extern "C" __attribute__((visibility("default"))) const LADSPA_Descriptor*
+ladspa_descriptor(unsigned long index) {
+    return index == 0 ? &larkvane::ladspa::kDescriptor : nullptr;
+}
