@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Larkvane in real hosts (Ardour, Qtractor, MusE), loaded from where the install puts it for a
-# user: scans, state through a session file, and an Ardour render against the renderer's output.
-# A few minutes, most of it installing the hosts.
+# Larkvane in real hosts (Ardour, Qtractor, MusE; lv2apply, ffmpeg, sox), loaded from where the
+# install puts it for a user: scans, state through a session file, and renders against the
+# renderer's output. A few minutes, most of it installing the hosts.
 set -euo pipefail
 cd "${ROOT:-.}"
 build=${LARKVANE_BUILD:-build}
@@ -16,5 +16,18 @@ fi
 home=$(mktemp -d /tmp/larkvane-home.XXXXXX)
 trap 'rm -rf "$home"' EXIT
 HOME=$home cmake --install "$build" --prefix "$home" >/dev/null
-[ -f "$home/.vst/larkvane.so" ] || { echo "FAIL: cmake --install --prefix ~ did not fill ~/.vst" >&2; exit 1; }
-ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render scripts/host-check "$home/.vst/larkvane.so"
+installed() { # prefix files...
+  local prefix=$1 f
+  shift
+  for f in "$@"; do
+    [ -f "$prefix/$f" ] || { echo "FAIL: cmake --install --prefix $prefix did not install $f" >&2; exit 1; }
+  done
+}
+bundle_files=(larkvane.so manifest.ttl larkvane.ttl presets.ttl)
+installed "$home" .vst/larkvane.so "${bundle_files[@]/#/.lv2/larkvane.lv2/}" lib/ladspa/larkvane.so
+# Any other prefix gets the system-wide layout.
+HOME=$home cmake --install "$build" --prefix "$home/usr" >/dev/null
+installed "$home/usr" lib/vst/larkvane.so "${bundle_files[@]/#/lib/lv2/larkvane.lv2/}" \
+  lib/ladspa/larkvane.so
+ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render LARKVANE_LV2_BUNDLE=$home/.lv2/larkvane.lv2 \
+  LARKVANE_LADSPA=$home/lib/ladspa/larkvane.so scripts/host-check "$home/.vst/larkvane.so"
