@@ -1,0 +1,81 @@
+// The bundle's description: every number reads back as the float the plug-in holds, and every
+// parameter appears with its symbol, name and default.
+
+#include "lv2/BundleTurtle.h"
+#include "core/ParameterTable.h"
+#include "lv2/BundlePresets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+using larkvane::lv2::turtleDecimal;
+
+TEST(TurtleDecimal, ShortestTextThatReadsBackAsTheSameFloat) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {{0.6f, "0.6"},
+                          {0.0f, "0.0"},
+                          {1.0f, "1.0"},
+                          {0.3f, "0.3"},
+                          {0.123456789f, "0.12345679"},
+                          {1e-30f, "1e-30"},
+                          {-0.25f, "-0.25"},
+                          {16777216.0f, "16777216.0"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(turtleDecimal(c.value), c.text);
+        EXPECT_EQ(std::strtof(turtleDecimal(c.value).c_str(), nullptr), c.value);
+    }
+    for (const auto& row : larkvane::kParameterTable) {
+        EXPECT_EQ(std::strtof(turtleDecimal(row.defaultValue).c_str(), nullptr), row.defaultValue)
+            << row.name;
+    }
+}
+
+TEST(BundleTurtle, EveryParameterIsAControlPortWithItsSymbolNameAndDefault) {
+    const std::string plugin = larkvane::lv2::pluginTurtle();
+    for (int i = 0; i < larkvane::kParameterCount; ++i) {
+        const auto& row = larkvane::kParameterTable[i];
+        const std::string port = "lv2:index " + std::to_string(4 + i) +
+                                 " ;\n        lv2:symbol \"" + larkvane::lv2::portSymbol(i) +
+                                 "\" ;\n        lv2:name \"" + row.name +
+                                 "\" ;\n        lv2:default " + turtleDecimal(row.defaultValue) +
+                                 " ;\n        lv2:minimum 0.0 ;\n        lv2:maximum 1.0";
+        EXPECT_NE(plugin.find(port), std::string::npos) << row.name;
+    }
+    EXPECT_EQ(larkvane::lv2::portSymbol(larkvane::kHSpeakr), "hspeakr");
+    EXPECT_NE(plugin.find("lv2:optionalFeature lv2:hardRTCapable"), std::string::npos);
+    EXPECT_EQ(plugin.find("inPlaceBroken"), std::string::npos);
+}
+
+// Each preset sets all ten ports: its own values over the defaults.
+TEST(BundleTurtle, PresetsSetEveryPortTheirChangesOverTheDefaults) {
+    const std::string presets = larkvane::lv2::presetsTurtle();
+    const std::string manifest = larkvane::lv2::manifestTurtle("larkvane.so");
+    for (const auto& preset : larkvane::lv2::kBundlePresets) {
+        const std::string uri = std::string("<urn:moorwright:larkvane:preset:") + preset.slug + ">";
+        EXPECT_NE(manifest.find(uri), std::string::npos) << preset.label;
+        const std::size_t start = presets.find(uri);
+        ASSERT_NE(start, std::string::npos) << preset.label;
+        const std::string body = presets.substr(start, presets.find(" .\n", start) - start);
+        EXPECT_NE(body.find(std::string("rdfs:label \"") + preset.label + "\""), std::string::npos);
+        for (int i = 0; i < larkvane::kParameterCount; ++i) {
+            float value = larkvane::kParameterTable[i].defaultValue;
+            for (const auto& [symbol, changed] : preset.changes) {
+                if (symbol != nullptr && larkvane::lv2::portSymbol(i) == symbol) {
+                    value = changed;
+                }
+            }
+            const std::string port = "lv2:symbol \"" + larkvane::lv2::portSymbol(i) +
+                                     "\" ;\n        pset:value " + turtleDecimal(value) + "\n";
+            EXPECT_NE(body.find(port), std::string::npos) << preset.label << " " << port;
+        }
+    }
+}
+
+} // namespace
