@@ -169,6 +169,7 @@ TEST(RequestTable, ProgramNumberBelowTheCountIsKept) {
     for (const ProgramCase& c : kProgramCases) {
         SCOPED_TRACE(c.sent);
         Instance instance;
+        const std::vector<uint8_t> chunk = instance.chunk();
         EXPECT_EQ(instance.dispatch(vst::effSetProgram, 0, c.sent), 0);
         EXPECT_EQ(instance.dispatch(vst::effGetProgram), c.current);
         // A number the count does not allow leaves a stored one alone; a new one replaces it.
@@ -178,6 +179,7 @@ TEST(RequestTable, ProgramNumberBelowTheCountIsKept) {
         EXPECT_EQ(instance.dispatch(vst::effGetProgram), -3);
         // The number is all that moves.
         EXPECT_EQ(instance.programName(), "Default");
+        EXPECT_EQ(instance.chunk(), chunk);
     }
 }
 
