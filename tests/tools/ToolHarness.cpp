@@ -51,12 +51,17 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
     }
     std::vector<std::string> environment = limits.environment;
 
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+    int outPipe[2], errPipe[2], inPipe[2] = {-1, -1};
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || (limits.standardInput && pipe(inPipe) != 0)) {
         throw std::runtime_error("pipe failed");
     }
     const pid_t child = fork();
     if (child == 0) {
+        if (limits.standardInput) {
+            dup2(inPipe[0], STDIN_FILENO);
+            close(inPipe[0]);
+            close(inPipe[1]);
+        }
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         close(outPipe[0]);
@@ -81,6 +86,25 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    // The child may stop reading early (a refusal); what it leaves unread is dropped.
+    std::thread feeder;
+    if (limits.standardInput) {
+        close(inPipe[0]);
+        std::signal(SIGPIPE, SIG_IGN);
+        feeder = std::thread([fd = inPipe[1], &bytes = *limits.standardInput] {
+            for (std::size_t done = 0; done < bytes.size();) {
+                const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+                if (put < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (put <= 0) {
+                    break;
+                }
+                done += static_cast<std::size_t>(put);
+            }
+            close(fd);
+        });
+    }
     RunResult result;
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
@@ -105,6 +129,9 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
                 }
             }
         }
+    }
+    if (feeder.joinable()) {
+        feeder.join();
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,6 +25,8 @@ struct RunLimits {
     std::string workingFolder;
     std::string program;                  // another copy of the renderer, when not empty
     std::vector<std::string> environment; // NAME=VALUE, set for the child
+    // Fed to the child's standard input through a pipe, when given.
+    std::optional<std::string> standardInput;
 };
 
 RunResult runRender(const std::vector<std::string>& args, const RunLimits& limits = {});

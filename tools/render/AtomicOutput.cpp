@@ -1,6 +1,7 @@
 #include "AtomicOutput.h"
 
 #include "RenderError.h"
+#include "StandardStreams.h"
 
 #include <cerrno>
 #include <climits>
@@ -69,7 +70,13 @@ std::string systemError(int errorNumber) {
     return std::strerror(errorNumber);
 }
 
-AtomicOutput::AtomicOutput(std::string targetPath) : target_(std::move(targetPath)) {
+AtomicOutput::AtomicOutput(std::string targetPath, Destination destination)
+    : target_(std::move(targetPath)),
+      toStandardOutput_(destination == Destination::standardOutput) {
+    if (toStandardOutput_) {
+        fd_ = makeOutputSpool();
+        return;
+    }
     const std::string folder = folderOf(target_);
     struct stat info {};
     if (stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -89,6 +96,10 @@ AtomicOutput::AtomicOutput(std::string targetPath) : target_(std::move(targetPat
     fchmod(fd_, creationMode());
 }
 
+std::string AtomicOutput::name() const {
+    return toStandardOutput_ ? "standard output" : "'" + target_ + "'";
+}
+
 AtomicOutput::~AtomicOutput() {
     discard();
 }
@@ -106,6 +117,18 @@ void AtomicOutput::discard() {
 }
 
 void AtomicOutput::commit() {
+    if (toStandardOutput_) {
+        const int fd = fd_;
+        fd_ = -1;
+        try {
+            copyToStandardOutput(fd);
+        } catch (...) {
+            close(fd);
+            throw;
+        }
+        close(fd);
+        return;
+    }
     const auto fail = [this](const std::string& step, int errorNumber) {
         discard();
         throw RenderError("cannot write '" + target_ + "': " + step + ": " +

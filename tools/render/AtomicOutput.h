@@ -12,14 +12,20 @@ namespace larkvane::render {
 // SIGINT/SIGTERM/SIGHUP.
 class AtomicOutput {
   public:
+    // Standard output gets the data only when commit() copies them over from an unlinked
+    // temporary file; a failure writes nothing there.
+    enum class Destination { file, standardOutput };
+
     // Throws RenderError naming the folder when no file can be created there.
-    explicit AtomicOutput(std::string targetPath);
+    explicit AtomicOutput(std::string targetPath, Destination destination = Destination::file);
     ~AtomicOutput();
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;
 
     int fd() const { return fd_; }
     const std::string& targetPath() const { return target_; }
+    // For messages: the quoted path, or "standard output".
+    std::string name() const;
 
     // Flushes to disk, closes and renames; throws RenderError naming the target on failure.
     void commit();
@@ -30,6 +36,7 @@ class AtomicOutput {
     std::string target_;
     std::string temp_;
     int fd_ = -1;
+    bool toStandardOutput_ = false;
 };
 
 // The whole file, or RenderError naming it and the cause.

@@ -23,6 +23,8 @@ const char* const kExamples = R"(Examples:
       shows every parameter as a host shows it; renders nothing without INPUT
   larkvane-render --preset crunch.fxb --save-preset crunch.fxp
       turns a bank file into a program file
+  sox take.flac -t wav - | larkvane-render - -o - | aplay
+      standard input to standard output, in the input's format (--format for another)
 
 Without -o the output goes beside the input as NAME-larkvane.EXT. The output is written to a
 temporary file and renamed when complete: a failed render leaves nothing behind and the input
@@ -46,12 +48,13 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
     });
 
     app.add_option("INPUT", o.input,
-                   "WAV, AIFF, FLAC or Ogg file, mono or stereo (default: "
-                   "the built-in demo)")
+                   "WAV, AIFF, FLAC or Ogg file, mono or stereo; - reads standard input "
+                   "(default: the built-in demo; a pipe without - is not read)")
         ->type_name("FILE");
     app.add_option("-o,--output", o.output,
-                   "Output file; its extension chooses the format (default: NAME-larkvane.EXT "
-                   "beside the input, or ./larkvane-demo.wav for the demo)")
+                   "Output file; its extension chooses the format; - writes standard output "
+                   "(default: NAME-larkvane.EXT beside the input, or ./larkvane-demo.wav for "
+                   "the demo)")
         ->type_name("FILE");
     app.add_option("-s,--set", o.settings,
                    "Set a parameter by the name a host shows (any case) to a value from 0 to "

@@ -9,6 +9,7 @@
 #include "RenderError.h"
 #include "RenderLoop.h"
 #include "SoundFile.h"
+#include "StandardStreams.h"
 #include "StereoSource.h"
 #include "tools/host/ModuleLocation.h"
 #include "tools/host/PluginHost.h"
@@ -78,7 +79,7 @@ void checkReplaceable(const std::string& path, int32_t pluginId, bool force) {
 
 void savePreset(host::PluginHost& plugin, const RenderOptions& o) {
     const std::string& path = o.savePreset;
-    if (!o.input.empty() && sameExistingFile(path, o.input)) {
+    if (!o.input.empty() && !namesStandardStream(o.input) && sameExistingFile(path, o.input)) {
         throw RenderError("will not write preset '" + path + "': it is the input file");
     }
     checkReplaceable(path, plugin.uniqueId(), o.force);
@@ -110,6 +111,10 @@ std::optional<std::string> given(const std::string& option) {
 
 // What the command line alone shows to be wrong with the output, before any file is opened.
 void checkOutputRequest(const RenderOptions& o) {
+    if (namesStandardStream(o.input) && o.output.empty()) {
+        throw UsageError("reading standard input: name the output with -o (-o - for standard "
+                         "output)");
+    }
     chooseOutputFormat(given(o.format), given(o.bits), o.output,
                        AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
 }
@@ -128,7 +133,8 @@ OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
                         ? std::string(kDemoName) + "." + extensionOf(plan.format.container)
                         : defaultOutputPath(o.input, plan.format.container);
     }
-    if (!o.input.empty() && sameExistingFile(plan.path, o.input)) {
+    if (!o.input.empty() && !namesStandardStream(o.input) && !namesStandardStream(plan.path) &&
+        sameExistingFile(plan.path, o.input)) {
         throw RenderError("will not write '" + plan.path +
                           "': it is the input file; name "
                           "another output with -o");
@@ -169,7 +175,7 @@ void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report)
     if (!o.quiet) {
         RenderSummary summary;
         summary.input = source->description();
-        summary.output = plan.path;
+        summary.output = namesStandardStream(plan.path) ? "standard output" : plan.path;
         summary.seconds = static_cast<double>(stats.frames) / source->sampleRate();
         summary.peak = stats.peak;
         summary.wallSeconds = took.count();
@@ -191,8 +197,9 @@ void run(const RenderOptions& o, std::FILE* report, std::FILE* errors) {
         applySettings(*plugin, text);
     }
     if (o.list) {
-        std::fprintf(report, "module %s\n%s", host::fullPath(plugin->modulePath()).c_str(),
-                     parameterTable(*plugin).c_str());
+        // Standard output may be carrying the audio.
+        std::fprintf(namesStandardStream(o.output) ? errors : report, "module %s\n%s",
+                     host::fullPath(plugin->modulePath()).c_str(), parameterTable(*plugin).c_str());
     }
     if (!o.savePreset.empty()) {
         savePreset(*plugin, o);

@@ -1,6 +1,7 @@
 #include "SoundFile.h"
 
 #include "RenderError.h"
+#include "StandardStreams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,22 +69,25 @@ bool dataChunkCutShort(SNDFILE* file, std::string& detail) {
 
 } // namespace
 
-SoundReader::SoundReader(std::string path) : path_(std::move(path)) {
-    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+SoundReader::SoundReader(std::string path)
+    : path_(std::move(path)),
+      name_(namesStandardStream(path_) ? "standard input" : "'" + path_ + "'") {
+    const int fd = namesStandardStream(path_) ? spoolStandardInput()
+                                              : open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throw RenderError("cannot read '" + path_ + "': " + systemError(errno));
+        throw RenderError("cannot read " + name_ + ": " + systemError(errno));
     }
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
-        throw RenderError("cannot read '" + path_ + "': it is a folder");
+        throw RenderError("cannot read " + name_ + ": it is a folder");
     }
     SF_INFO info{};
     file_ = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (file_ == nullptr) {
         const std::string why = libraryError(nullptr);
         close(fd);
-        throw RenderError("cannot read '" + path_ + "': not an audio file libsndfile can read (" +
+        throw RenderError("cannot read " + name_ + ": not an audio file libsndfile can read (" +
                           why + ")");
     }
     sampleRate_ = info.samplerate;
@@ -94,19 +98,19 @@ SoundReader::SoundReader(std::string path) : path_(std::move(path)) {
     if (channels_ != 1 && channels_ != 2) {
         sf_close(file_);
         file_ = nullptr;
-        throw RenderError("cannot render '" + path_ + "': it has " + std::to_string(channels_) +
+        throw RenderError("cannot render " + name_ + ": it has " + std::to_string(channels_) +
                           " channels; the plug-in takes mono or stereo");
     }
     std::string detail;
     if (dataChunkCutShort(file_, detail)) {
         sf_close(file_);
         file_ = nullptr;
-        throw RenderError("cannot read '" + path_ + "': the file is truncated (" + detail + ")");
+        throw RenderError("cannot read " + name_ + ": the file is truncated (" + detail + ")");
     }
     if (sampleRate_ <= 0) {
         sf_close(file_);
         file_ = nullptr;
-        throw RenderError("cannot render '" + path_ + "': its sample rate " +
+        throw RenderError("cannot render " + name_ + ": its sample rate " +
                           std::to_string(sampleRate_) + " is not valid");
     }
 }
@@ -142,12 +146,12 @@ template <typename Sample> int64_t SoundReader::read(Sample* interleaved, int64_
         }
     }
     if (sf_error(file_) != SF_ERR_NO_ERROR) {
-        throw RenderError("cannot read '" + path_ + "': the file is damaged (" +
-                          libraryError(file_) + ")");
+        throw RenderError("cannot read " + name_ + ": the file is damaged (" + libraryError(file_) +
+                          ")");
     }
     delivered_ += got;
     if (got < wanted) {
-        throw RenderError("cannot read '" + path_ + "': the file is truncated (its header " +
+        throw RenderError("cannot read " + name_ + ": the file is truncated (its header " +
                           "promises " + std::to_string(frames_) + " frames, it holds " +
                           std::to_string(delivered_) + ")");
     }
@@ -155,19 +159,21 @@ template <typename Sample> int64_t SoundReader::read(Sample* interleaved, int64_
 }
 
 SoundWriter::SoundWriter(const std::string& path, AudioFormat format, int sampleRate)
-    : output_(path) {
+    : output_(path, namesStandardStream(path) ? AtomicOutput::Destination::standardOutput
+                                              : AtomicOutput::Destination::file) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 2;
     info.format = format.code();
     if (sf_format_check(&info) == 0) {
-        throw RenderError("cannot write '" + path + "': " + containerName(format.container) +
-                          " cannot hold " + encodingName(format.encoding) + " samples at " +
+        throw RenderError("cannot write " + output_.name() + ": " +
+                          containerName(format.container) + " cannot hold " +
+                          encodingName(format.encoding) + " samples at " +
                           std::to_string(sampleRate) + " Hz");
     }
     file_ = sf_open_fd(output_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
-        throw RenderError("cannot write '" + path + "': " + libraryError(nullptr));
+        throw RenderError("cannot write " + output_.name() + ": " + libraryError(nullptr));
     }
     // Integer files: a sample beyond full scale is clipped rather than wrapped around.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -184,7 +190,7 @@ SoundWriter::~SoundWriter() {
 
 void SoundWriter::check(int64_t written, int64_t frames) {
     if (written != frames || sf_error(file_) != SF_ERR_NO_ERROR) {
-        throw RenderError("cannot write '" + output_.targetPath() + "': " + libraryError(file_));
+        throw RenderError("cannot write " + output_.name() + ": " + libraryError(file_));
     }
 }
 
@@ -202,8 +208,8 @@ void SoundWriter::commit() {
     const int closeError = sf_close(file_);
     file_ = nullptr;
     if (closeError != SF_ERR_NO_ERROR) {
-        throw RenderError("cannot write '" + output_.targetPath() +
-                          "': finishing the file failed (" + sf_error_number(closeError) + ")");
+        throw RenderError("cannot write " + output_.name() + ": finishing the file failed (" +
+                          sf_error_number(closeError) + ")");
     }
     output_.commit();
 }

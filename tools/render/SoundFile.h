@@ -11,7 +11,8 @@ struct sf_private_tag;
 
 namespace larkvane::render {
 
-// An audio file opened for reading with libsndfile, mono or stereo, delivered as stereo.
+// An audio file opened for reading with libsndfile, mono or stereo, delivered as stereo; "-" is
+// standard input.
 class SoundReader {
   public:
     // Throws RenderError naming the file: missing, unreadable, not audio, or neither mono
@@ -36,6 +37,7 @@ class SoundReader {
     template <typename Sample> int64_t read(Sample* interleaved, int64_t frames);
 
     std::string path_;
+    std::string name_; // for messages
     sf_private_tag* file_ = nullptr;
     int sampleRate_ = 0;
     int channels_ = 0;
@@ -45,7 +47,7 @@ class SoundReader {
 };
 
 // A stereo audio file written with libsndfile into an AtomicOutput: it appears under its name
-// only after commit().
+// (or, for "-", on standard output) only after commit().
 class SoundWriter {
   public:
     SoundWriter(const std::string& path, AudioFormat format, int sampleRate);

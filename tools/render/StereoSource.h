@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SoundFile.h"
+#include "StandardStreams.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,9 @@ class StereoSource {
 class FileSource final : public StereoSource {
   public:
     explicit FileSource(const std::string& path) : file_(path) {}
-    std::string description() const override { return file_.path(); }
+    std::string description() const override {
+        return namesStandardStream(file_.path()) ? "standard input" : file_.path();
+    }
     int sampleRate() const override { return file_.sampleRate(); }
     int64_t frames() const override { return file_.frames(); }
     AudioFormat format() const override { return file_.format(); }

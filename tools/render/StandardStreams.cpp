@@ -1,0 +1,87 @@
+#include "StandardStreams.h"
+
+#include "AtomicOutput.h"
+#include "RenderError.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace larkvane::render {
+
+namespace {
+
+// In $TMPDIR (else /tmp), unlinked at once: nothing is left behind, however the tool ends.
+int unlinkedTemporaryFile(const std::string& purpose) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+                          "/.larkvane-render.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        throw RenderError("cannot " + purpose + ": no temporary file in '" +
+                          pattern.substr(0, pattern.rfind('/')) + "': " + systemError(errno));
+    }
+    unlink(name.data());
+    return fd;
+}
+
+// False with errno set when a write fails.
+bool copyAll(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put < 0) {
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+} // namespace
+
+bool namesStandardStream(const std::string& name) {
+    return name == "-";
+}
+
+int spoolStandardInput() {
+    const int fd = unlinkedTemporaryFile("read standard input");
+    if (!copyAll(STDIN_FILENO, fd) || lseek(fd, 0, SEEK_SET) != 0) {
+        const int error = errno;
+        close(fd);
+        throw RenderError("cannot read standard input: " + systemError(error));
+    }
+    return fd;
+}
+
+int makeOutputSpool() {
+    return unlinkedTemporaryFile("write standard output");
+}
+
+void copyToStandardOutput(int fd) {
+    // A reader that went away gives an error message rather than a silent death by SIGPIPE.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const bool done = lseek(fd, 0, SEEK_SET) == 0 && copyAll(fd, STDOUT_FILENO);
+    const int error = errno;
+    std::signal(SIGPIPE, previous);
+    if (!done) {
+        throw RenderError("cannot write standard output: " + systemError(error));
+    }
+}
+
+} // namespace larkvane::render
