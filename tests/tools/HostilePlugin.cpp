@@ -16,8 +16,9 @@ struct Misdeeds {
     int32_t inputs = 2;
     int32_t outputs = 2;
     intptr_t chunkSize = 16;
-    bool nan = false;        // getParameter and processing give NaN
-    bool noInstance = false; // the entry gives no descriptor
+    bool nan = false;             // getParameter and processing give NaN
+    bool noInstance = false;      // the entry gives no descriptor
+    std::size_t textLength = 600; // far past every limit (8, 24, 32 or 64 characters)
 };
 
 constexpr Misdeeds misdeeds() {
@@ -44,16 +45,15 @@ constexpr Misdeeds misdeeds() {
     m.chunkSize = -40;
 #elif HOSTILE_CASE == 11
     m.noInstance = true;
+#elif HOSTILE_CASE == 12
+    m.textLength = 4100; // past even what a careful host gives, yet into its guard bytes
 #else
 #error "HOSTILE_CASE names no case"
 #endif
     return m;
 }
 
-// Far past every limit (8, 24, 32 or 64 characters), yet well inside what a careful host gives.
-constexpr std::size_t kOverrun = 600;
-
-// "Gainstage" and friends, then dashes up to kOverrun characters.
+// "Gainstage" and friends, then dashes up to the case's text length.
 void writeOverlong(void* ptr, const char* start) {
     if (ptr == nullptr) {
         return;
@@ -61,8 +61,8 @@ void writeOverlong(void* ptr, const char* start) {
     char* text = static_cast<char*>(ptr);
     const std::size_t length = std::strlen(start);
     std::memcpy(text, start, length);
-    std::memset(text + length, '-', kOverrun - length);
-    text[kOverrun] = '\0';
+    std::memset(text + length, '-', misdeeds().textLength - length);
+    text[misdeeds().textLength] = '\0';
 }
 
 float gParameters[3] = {0.25f, 0.5f, 0.75f};

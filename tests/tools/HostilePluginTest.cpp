@@ -76,10 +76,10 @@ const HostileCase kCases[] = {
      {1, "claims -2 outputs"},
      {1, "claims -2 outputs"}},
     {"eight-channels",
-     {1, "is not a stereo effect (it has 8 inputs and 8 outputs)"},
-     {1, "is not a stereo effect (it has 8 inputs and 8 outputs)"},
-     {1, "is not a stereo effect (it has 8 inputs and 8 outputs)"},
-     {1, "is not a stereo effect (it has 8 inputs and 8 outputs)"}},
+     {1, "is not a stereo effect (inputs 8, outputs 8)"},
+     {1, "is not a stereo effect (inputs 8, outputs 8)"},
+     {1, "is not a stereo effect (inputs 8, outputs 8)"},
+     {1, "is not a stereo effect (inputs 8, outputs 8)"}},
     // Only saving a preset asks for the chunk.
     {"huge-chunk", kFine, kFine, kFine, {1, "claims a chunk of 1099511627776 bytes"}},
     {"negative-chunk", kFine, kFine, kFine, {1, "claims a chunk of -40 bytes"}},
@@ -88,6 +88,13 @@ const HostileCase kCases[] = {
      {1, "did not create a plug-in instance"},
      {1, "did not create a plug-in instance"},
      {1, "did not create a plug-in instance"}},
+    // 4100 characters: into the guard bytes behind the buffer. Rendering reads no text but the
+    // parameter names --set looks in.
+    {"runaway-text",
+     {1, "wrote past a 4096-byte text"},
+     {1, "wrote past a 4096-byte text"},
+     {1, "wrote past a 4096-byte text"},
+     {1, "wrote past a 4096-byte text"}},
 };
 
 class HostilePlugin : public ::testing::TestWithParam<HostileCase> {

@@ -21,9 +21,9 @@ PluginHost::PluginHost(const std::string& modulePath)
                                                  FailurePolicy::raise, module_->path())) {
     // Every buffer the tools hand over holds two channels.
     if (effect()->numInputs != 2 || effect()->numOutputs != 2) {
-        throw PluginError("plug-in '" + modulePath + "' is not a stereo effect (it has " +
-                          std::to_string(effect()->numInputs) + " inputs and " +
-                          std::to_string(effect()->numOutputs) + " outputs)");
+        throw PluginError("plug-in '" + modulePath + "' is not a stereo effect (inputs " +
+                          std::to_string(effect()->numInputs) + ", outputs " +
+                          std::to_string(effect()->numOutputs) + ")");
     }
     dispatch(vst::effOpen);
 }
