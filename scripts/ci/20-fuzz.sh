@@ -17,6 +17,8 @@ declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
+# The folder the build compiled, as its debug information names it.
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 passed=0
 failed=0
 for target in session process chunk paths; do
@@ -27,11 +29,26 @@ for target in session process chunk paths; do
   n=$((runs[$target] * scale))
   if "$fuzzer" -runs="$n" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
-    # Edges reached in the plug-in's own code (dsp/, core/, vst/) by the corpus after the run.
+    # Edges the corpus reaches after the run in the plug-in's own code (dsp/, vst/, core/) of the
+    # module under test. libFuzzer lists every function of every loaded module as COVERED_FUNC or
+    # UNCOVERED_FUNC with "edges: reached/all". Every target loads the plain build too, but only
+    # the paths target runs it; it names its sources under plain-module/ and is counted apart.
     coverage=$("$fuzzer" -runs=0 -print_coverage=1 "$work" "fuzz/corpus/$target" 2>&1 |
-      awk '/COVERED_FUNC/ && $NF ~ /\/(dsp|core|vst)\// {
-             split($5, e, "/"); covered += e[1]; total += e[2] }
-           END { printf "%d of %d edges in dsp/, core/, vst/", covered, total }')
+      awk -v root="$source/" '
+        /^(UN)?COVERED_FUNC: / {
+          file = $NF
+          module = "tested"
+          if (index(file, root "plain-module/") == 1) {
+            module = "plain"
+            file = root substr(file, length(root "plain-module/") + 1)
+          }
+          if (index(file, root) != 1 || substr(file, length(root) + 1) !~ /^(dsp|vst|core)\//) next
+          split($5, e, "/"); reached[module] += e[1]; edges[module] += e[2]
+        }
+        END {
+          printf "%d of %d edges in dsp/, vst/, core/", reached["tested"], edges["tested"]
+          if (reached["plain"] > 0) printf " (plain build: %d of %d)", reached["plain"], edges["plain"]
+        }')
     echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1); $coverage"
     passed=$((passed + 1))
   else
