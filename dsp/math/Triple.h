@@ -1,0 +1,107 @@
+#pragma once
+
+// Error-free transformations and triple-double arithmetic from plain IEEE double operations
+// (no fused multiply-add: products are split by Veltkamp's method). A Triple is the unevaluated
+// sum hi + mid + lo. Each product or sum below is exact or loses only terms below about 2^-150
+// of its result, as long as operands keep clear of overflow (|a| < 2^995) and underflow, and
+// sums do not cancel their leading words: all the callers here arrange that.
+
+namespace larkvane::math {
+
+struct Triple {
+    double hi;
+    double mid;
+    double lo;
+};
+
+struct Pair2 {
+    double hi;
+    double lo;
+};
+
+// s + e == a + b exactly (Knuth).
+inline Pair2 twoSum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    const double e = (a - (s - bb)) + (b - bb);
+    return {s, e};
+}
+
+// s + e == a + b exactly when |a| >= |b| or a is zero (Dekker).
+inline Pair2 fastTwoSum(double a, double b) {
+    const double s = a + b;
+    const double e = b - (s - a);
+    return {s, e};
+}
+
+// a == hi + lo with hi of at most 26 significant bits.
+inline Pair2 split(double a) {
+    const double c = 134217729.0 * a; // 2^27 + 1
+    const double hi = c - (c - a);
+    return {hi, a - hi};
+}
+
+// p + e == a * b exactly (Dekker).
+inline Pair2 twoProduct(double a, double b) {
+    const double p = a * b;
+    const Pair2 x = split(a);
+    const Pair2 y = split(b);
+    const double e = ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo;
+    return {p, e};
+}
+
+// The same value with hi the nearest double to the sum of the leading parts and the words in
+// falling order; every step is exact.
+inline Triple renormalize(double s0, double s1, double s2) {
+    const Pair2 t = twoSum(s1, s2);
+    const Pair2 u = twoSum(s0, t.hi);
+    const Pair2 v = twoSum(u.lo, t.lo);
+    const Pair2 w = twoSum(u.hi, v.hi);
+    const Pair2 x = twoSum(w.lo, v.lo);
+    return {w.hi, x.hi, x.lo};
+}
+
+inline Triple add(const Triple& a, const Triple& b) {
+    const Pair2 s0 = twoSum(a.hi, b.hi);
+    const Pair2 s1 = twoSum(a.mid, b.mid);
+    const Pair2 s1b = twoSum(s1.hi, s0.lo);
+    const double s2 = (a.lo + b.lo) + (s1.lo + s1b.lo);
+    return renormalize(s0.hi, s1b.hi, s2);
+}
+
+inline Triple multiply(const Triple& a, const Triple& b) {
+    const Pair2 p00 = twoProduct(a.hi, b.hi);
+    const Pair2 p01 = twoProduct(a.hi, b.mid);
+    const Pair2 p10 = twoProduct(a.mid, b.hi);
+    const Pair2 s1 = twoSum(p01.hi, p10.hi);
+    const Pair2 s1b = twoSum(s1.hi, p00.lo);
+    const double s2 =
+        ((a.hi * b.lo + a.lo * b.hi) + a.mid * b.mid) + ((p01.lo + p10.lo) + (s1.lo + s1b.lo));
+    return renormalize(p00.hi, s1b.hi, s2);
+}
+
+inline Triple multiply(const Triple& a, double b) {
+    const Pair2 p0 = twoProduct(a.hi, b);
+    const Pair2 p1 = twoProduct(a.mid, b);
+    const Pair2 s1 = twoSum(p1.hi, p0.lo);
+    const double s2 = a.lo * b + (p1.lo + s1.lo);
+    return renormalize(p0.hi, s1.hi, s2);
+}
+
+inline Triple tripleOf(double a) {
+    return {a, 0.0, 0.0};
+}
+inline Triple tripleOf(Pair2 a) {
+    return {a.hi, a.lo, 0.0};
+}
+
+// c[0] + t * (c[1] + t * (... + t * c[count - 1])).
+inline Triple horner(const Triple* c, int count, const Triple& t) {
+    Triple p = c[count - 1];
+    for (int i = count - 2; i >= 0; --i) {
+        p = add(c[i], multiply(p, t));
+    }
+    return p;
+}
+
+} // namespace larkvane::math
