@@ -131,10 +131,10 @@ constexpr float kStandardRates[] = {8000,  11025,  16000,  22050,  32000,  44100
 
 // The set-up's general powers: hSpeakr^(rate/44100) and lSpeakr^(rate/44100 + 3), for random
 // floats in 0..1, half uniform in value and half uniform in bit pattern (reaching the tiny
-// values and the subnormal results). CI runs 200000 per rate and exponent; the full run,
-// LARKVANE_MATH_SCALE=5, 10^6.
+// values and the subnormal results): 500000 per rate and exponent, 10^6 per rate;
+// LARKVANE_MATH_SCALE=N runs N times as many.
 TEST(Power, RateExponentsAreCorrectlyRoundedAtEveryStandardRate) {
-    const uint64_t perRate = test::scaled(200'000);
+    const uint64_t perRate = test::scaled(500'000);
     for (float rate : kStandardRates) {
         const double rateScale = static_cast<double>(rate) * kInverse44100;
         for (double y : {rateScale, rateScale + 3.0}) {
