@@ -1,5 +1,7 @@
 #include "FormatModules.h"
 
+#include "tools/host/Module.h"
+
 #include <dlfcn.h>
 #include <stdexcept>
 
@@ -22,11 +24,6 @@ void* symbolOf(const char* path, const char* symbol, std::string& error) {
     return found;
 }
 
-intptr_t VST_CALLBACK answeringHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*,
-                                    float) {
-    return opcode == vst::audioMasterVersion ? vst::kVstVersion : 0;
-}
-
 template <typename T> T need(T found, const std::string& error) {
     if (found == nullptr) {
         throw std::runtime_error(error);
@@ -34,17 +31,21 @@ template <typename T> T need(T found, const std::string& error) {
     return found;
 }
 
+const std::string& vstModulePath() {
+    static const std::string path = LARKVANE_VST_MODULE;
+    return path;
+}
+
+larkvane::host::Entry vstEntry() {
+    static const larkvane::host::Module module(vstModulePath(),
+                                               larkvane::host::FailurePolicy::raise);
+    return module.vstPluginMain();
+}
+
 } // namespace
 
 const char* formatName(Format format) {
     return format == Format::Lv2 ? "LV2" : "LADSPA";
-}
-
-vst::AEffect* (*vstEntry(std::string& error))(vst::audioMasterCallback) {
-    static std::string loadError;
-    static void* entry = symbolOf(LARKVANE_VST_MODULE, "VSTPluginMain", loadError);
-    error = loadError;
-    return reinterpret_cast<vst::AEffect* (*)(vst::audioMasterCallback)>(entry);
 }
 
 const LV2_Descriptor* lv2Descriptor(uint32_t index, std::string& error) {
@@ -61,24 +62,15 @@ const LADSPA_Descriptor* ladspaDescriptor(unsigned long index, std::string& erro
     return entry != nullptr ? reinterpret_cast<LADSPA_Descriptor_Function>(entry)(index) : nullptr;
 }
 
-VstInstance::VstInstance(float sampleRate) {
-    std::string error;
-    effect_ = need(need(vstEntry(error), error)(answeringHost), "VSTPluginMain gave no descriptor");
-    effect_->dispatcher(effect_, vst::effSetSampleRate, 0, 0, nullptr, sampleRate);
-    effect_->dispatcher(effect_, vst::effMainsChanged, 0, 1, nullptr, 0.0f);
+VstInstance::VstInstance(float sampleRate)
+    : PluginInstance(vstEntry(), larkvane::host::answerVersionOnly,
+                     larkvane::host::FailurePolicy::raise, vstModulePath()) {
+    dispatch(vst::effSetSampleRate, 0, 0, nullptr, sampleRate);
+    dispatch(vst::effMainsChanged, 0, 1);
 }
 
-VstInstance::~VstInstance() {
-    effect_->dispatcher(effect_, vst::effClose, 0, 0, nullptr, 0.0f);
-}
-
-void VstInstance::setParameter(int32_t index, float value) {
-    effect_->setParameter(effect_, index, value);
-}
-
-void VstInstance::process(const float* const* inputs, float* const* outputs, int32_t frames) {
-    effect_->processReplacing(effect_, const_cast<float**>(inputs), const_cast<float**>(outputs),
-                              frames);
+void VstInstance::process(const float* const* inputs, float* const* outputs, int32_t frames) const {
+    PluginInstance::process(const_cast<float**>(inputs), const_cast<float**>(outputs), frames);
 }
 
 PortedInstance::PortedInstance(Format format, double sampleRate) : format_(format) {

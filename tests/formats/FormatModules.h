@@ -3,6 +3,7 @@
 // The three built modules as hosts load them: the VST 2.4 module through its entry, the LV2 and
 // LADSPA modules through their descriptors. Nothing of the plug-in is linked in.
 
+#include "tools/host/PluginInstance.h"
 #include "vst/AEffect.h"
 
 #include <ladspa.h>
@@ -17,26 +18,22 @@ namespace formattest {
 
 enum class Format { Lv2, Ladspa };
 const char* formatName(Format format);
-inline void PrintTo(Format format, std::ostream* os) { *os << formatName(format); }
+inline void PrintTo(Format format, std::ostream* os) {
+    *os << formatName(format);
+}
 
 // Each module is loaded once per process; a failure names the file and the cause.
-vst::AEffect* (*vstEntry(std::string& error))(vst::audioMasterCallback);
 const LV2_Descriptor* lv2Descriptor(uint32_t index, std::string& error);
 const LADSPA_Descriptor* ladspaDescriptor(unsigned long index, std::string& error);
 
-// A VST 2.4 instance, the reference: what a host gets from the module the formats must match.
-class VstInstance {
+// A VST 2.4 instance through the one module loader, the reference: what a host gets from the
+// module the formats must match. Sample rate set and switched on.
+class VstInstance : public larkvane::host::PluginInstance {
   public:
     explicit VstInstance(float sampleRate);
-    ~VstInstance();
-    VstInstance(const VstInstance&) = delete;
-    VstInstance& operator=(const VstInstance&) = delete;
 
-    void setParameter(int32_t index, float value);
-    void process(const float* const* inputs, float* const* outputs, int32_t frames);
-
-  private:
-    vst::AEffect* effect_;
+    using PluginInstance::process;
+    void process(const float* const* inputs, float* const* outputs, int32_t frames) const;
 };
 
 // An LV2 or LADSPA instance: one pointer per port, then runs.
