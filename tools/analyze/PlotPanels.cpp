@@ -52,6 +52,13 @@ void drawLegend(cairo_t* cr, const Panel& p, const std::vector<MeasuredSetting>&
     cairo_set_line_width(cr, 1.0);
 }
 
+// Output level against input level.
+void drawLevelCurve(cairo_t* cr, const Panel& p, const std::vector<TransferPoint>& points,
+                    Colour colour, double width) {
+    drawCurve<TransferPoint>(
+        cr, p, points, colour, [](const TransferPoint& q) { return q.inputDbfs; },
+        [](const TransferPoint& q) { return q.outputDbfs; }, width);
+}
 } // namespace
 
 void drawResponse(cairo_t* cr, const Rect& area, const std::vector<MeasuredSetting>& settings,
@@ -118,17 +125,11 @@ void drawTransferLevel(cairo_t* cr, const Rect& area,
     for (std::size_t i = 0; i < settings.size(); ++i) {
         cairo_save(cr);
         cairo_set_dash(cr, fineDash, 2, 0.0);
-        drawCurve<TransferPoint>(
-            cr, p, settings[i].sweep, colourOf(i),
-            [](const TransferPoint& q) { return q.inputDbfs; },
-            [](const TransferPoint& q) { return q.outputDbfs; }, 1.2);
+        drawLevelCurve(cr, p, settings[i].sweep, colourOf(i), 1.2);
         cairo_restore(cr);
     }
     for (std::size_t i = 0; i < settings.size(); ++i) {
-        drawCurve<TransferPoint>(
-            cr, p, settings[i].transfer, colourOf(i),
-            [](const TransferPoint& q) { return q.inputDbfs; },
-            [](const TransferPoint& q) { return q.outputDbfs; });
+        drawLevelCurve(cr, p, settings[i].transfer, colourOf(i), 2.0);
     }
     drawBorder(cr, p);
     cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);

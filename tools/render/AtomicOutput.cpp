@@ -207,18 +207,25 @@ std::vector<uint8_t> readFileStart(const std::string& path, std::size_t count) {
     return bytes;
 }
 
-void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    AtomicOutput out(path);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = write(out.fd(), bytes.data() + done, bytes.size() - done);
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t put = write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
         if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw RenderError("cannot write '" + path + "': " + systemError(errno));
+            return false;
         }
         done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    AtomicOutput out(path);
+    if (!writeAll(out.fd(), bytes.data(), bytes.size())) {
+        throw RenderError("cannot write '" + path + "': " + systemError(errno));
     }
     out.commit();
 }

@@ -45,6 +45,9 @@ std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& w
 // Up to `count` bytes from the start of a file; fewer when it is shorter or cannot be read.
 std::vector<uint8_t> readFileStart(const std::string& path, std::size_t count);
 
+// All of `size` bytes, through interruptions; false with errno set when a write fails.
+bool writeAll(int fd, const void* data, std::size_t size);
+
 // Writes through AtomicOutput.
 void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 

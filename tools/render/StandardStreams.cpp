@@ -40,15 +40,8 @@ bool copyAll(int from, int to) {
         if (got <= 0) {
             return got == 0;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(to, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put < 0) {
-                return false;
-            }
-            done += put;
+        if (!writeAll(to, buffer, static_cast<std::size_t>(got))) {
+            return false;
         }
     }
 }
