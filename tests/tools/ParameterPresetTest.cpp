@@ -277,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPreset{"RiffFile",
                   {'R', 'I', 'F', 'F', 0, 0, 0, 4, 'W', 'A', 'V', 'E'},
                   "is not a preset file"},
-        BadPreset{"ParameterBank", parameterBank(), "of type 'FxBk'"}),
+        // A program's fields under a parameter bank's type: the bank's head does not fit.
+        BadPreset{"ParameterBank", parameterBank(), "ends inside the reserved bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --save-preset replaces only a preset of this plug-in, unless --force or -y allows more.

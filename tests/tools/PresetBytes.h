@@ -98,4 +98,32 @@ inline std::vector<uint8_t> bankChunkFile(const std::vector<uint8_t>& chunk, Pre
     return wrap(body);
 }
 
+struct BankHeader {
+    const char* fxId = "lkvn";
+    uint32_t formatVersion = 2;
+    uint32_t numPrograms = 0; // 0: the number of records given
+    uint32_t currentProgram = 0;
+};
+
+// 'FxBk': the header, then each record (a whole 'CcnK' program file) as it is.
+inline std::vector<uint8_t> parameterBankFile(const std::vector<std::vector<uint8_t>>& records,
+                                              BankHeader h = {}) {
+    std::vector<uint8_t> body;
+    putText(body, "FxBk");
+    putBig(body, h.formatVersion);
+    putText(body, h.fxId);
+    putBig(body, 1);
+    putBig(body, h.numPrograms != 0 ? h.numPrograms : static_cast<uint32_t>(records.size()));
+    if (h.formatVersion == 1) {
+        body.insert(body.end(), 128, 0);
+    } else {
+        putBig(body, h.currentProgram);
+        body.insert(body.end(), 124, 0);
+    }
+    for (const std::vector<uint8_t>& record : records) {
+        body.insert(body.end(), record.begin(), record.end());
+    }
+    return wrap(body);
+}
+
 } // namespace tooltest

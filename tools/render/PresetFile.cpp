@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "RenderError.h"
+#include "tools/text/TextCase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,10 @@ constexpr int32_t kBankChunkMagic = code('F', 'B', 'C', 'h');
 constexpr int32_t kBankParametersMagic = code('F', 'x', 'B', 'k');
 constexpr std::size_t kProgramNameBytes = 28;
 constexpr std::size_t kBankReservedBytes = 124;
+// A version 1 bank has no current program: its 4 bytes belong to the reserved space.
+constexpr std::size_t kBankVersion1ReservedBytes = 128;
+// What an 'FxCk' record holds beside its values, from its fxMagic on.
+constexpr int32_t kProgramParametersHeadBytes = 5 * 4 + 28;
 
 // Reads big-endian fields in order; any read past the end is a short file.
 class Reader {
@@ -55,6 +60,7 @@ class Reader {
     }
 
     std::size_t remaining() const { return bytes_.size() - at_; }
+    const std::string& fileName() const { return fileName_; }
 
   private:
     void need(std::size_t count, const char* field) const {
@@ -79,6 +85,120 @@ void putInt32(std::vector<uint8_t>& out, int32_t value) {
 std::string textOf(const std::vector<uint8_t>& padded) {
     std::string text(padded.begin(), padded.end());
     return text.substr(0, text.find('\0'));
+}
+
+void putName(std::vector<uint8_t>& out, const std::string& name) {
+    std::vector<uint8_t> padded(kProgramNameBytes, 0);
+    std::memcpy(padded.data(), name.data(), std::min(name.size(), kProgramNameBytes - 1));
+    out.insert(out.end(), padded.begin(), padded.end());
+}
+
+// 'CcnK' and the size of what follows, then `body`.
+std::vector<uint8_t> wrapped(const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> file;
+    putInt32(file, kChunkMagic);
+    putInt32(file, static_cast<int32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+std::vector<uint8_t> programParametersRecord(int32_t pluginId, int32_t pluginVersion,
+                                             const std::string& name,
+                                             const std::vector<float>& values) {
+    std::vector<uint8_t> body;
+    putInt32(body, kProgramParametersMagic);
+    putInt32(body, 1);
+    putInt32(body, pluginId);
+    putInt32(body, pluginVersion);
+    putInt32(body, static_cast<int32_t>(values.size()));
+    putName(body, name);
+    for (float v : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        putInt32(body, static_cast<int32_t>(bits));
+    }
+    return wrapped(body);
+}
+
+// One 'FxCk' record of a parameter bank, numbered from 1 in messages.
+BankProgram readBankProgram(Reader& in, int number, const PresetExpectation& expected) {
+    const std::string where =
+        "preset '" + in.fileName() + "', program " + std::to_string(number) + ",";
+    if (in.int32("program records") != kChunkMagic) {
+        throw RenderError(where + " does not start with 'CcnK'");
+    }
+    const int32_t byteSize = in.int32("program records");
+    const int32_t fxMagic = in.int32("program records");
+    if (fxMagic != kProgramParametersMagic) {
+        throw RenderError(where + " is of type '" + fourCharText(fxMagic) +
+                          "'; a parameter bank holds 'FxCk' programs");
+    }
+    in.int32("program records");
+    const int32_t pluginId = in.int32("program records");
+    if (pluginId != expected.pluginId) {
+        throw RenderError(where + " belongs to another plug-in (ID '" + fourCharText(pluginId) +
+                          "', this one is '" + fourCharText(expected.pluginId) + "')");
+    }
+    in.int32("program records");
+    const int32_t parameterCount = in.int32("program records");
+    if (parameterCount != expected.parameterCount) {
+        throw RenderError(where + " holds " + std::to_string(parameterCount) +
+                          " parameters; this plug-in has " +
+                          std::to_string(expected.parameterCount));
+    }
+    if (static_cast<int64_t>(byteSize) !=
+        kProgramParametersHeadBytes + 4 * static_cast<int64_t>(parameterCount)) {
+        throw RenderError(where + " has the wrong size: its header says " +
+                          std::to_string(static_cast<int64_t>(byteSize) + 8) + " bytes, " +
+                          std::to_string(parameterCount) + " parameters take " +
+                          std::to_string(kProgramParametersHeadBytes + 8 + 4 * parameterCount));
+    }
+    BankProgram program;
+    program.name = textOf(in.bytes(kProgramNameBytes, "program records"));
+    for (int32_t i = 0; i < parameterCount; ++i) {
+        program.parameters.push_back(in.float32("program records"));
+    }
+    return program;
+}
+
+void readParameterBank(Reader& in, int32_t formatVersion, const PresetExpectation& expected,
+                       Preset& preset) {
+    const std::string where = "preset '" + in.fileName() + "'";
+    const int32_t programCount = in.int32("program count");
+    if (formatVersion == 2) {
+        preset.currentProgram = in.int32("current program");
+        in.bytes(kBankReservedBytes, "reserved bytes");
+    } else if (formatVersion == 1) {
+        in.bytes(kBankVersion1ReservedBytes, "reserved bytes");
+    } else {
+        throw RenderError(where + " is a parameter bank of format version " +
+                          std::to_string(formatVersion) + "; this tool reads versions 1 and 2");
+    }
+    if (programCount <= 0) {
+        throw RenderError(where + " is a bank of " + std::to_string(programCount) +
+                          " programs; it needs at least one");
+    }
+    for (int32_t number = 1; number <= programCount; ++number) {
+        preset.programs.push_back(readBankProgram(in, number, expected));
+    }
+}
+
+// "1 'Default', 2 'Clean and dark'": the bank's programs as --program names them.
+std::string programList(const Preset& bank) {
+    std::string text;
+    for (std::size_t i = 0; i < bank.programs.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " '" + bank.programs[i].name + "'";
+    }
+    return text;
+}
+
+// A program number as typed: digits only, counted from 1; -1 when the text is not one.
+long programNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return -1;
+    }
+    return std::stol(text);
 }
 
 } // namespace
@@ -129,11 +249,13 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
         preset.kind = Preset::Kind::ProgramParameters;
     } else if (fxMagic == kBankChunkMagic) {
         preset.kind = Preset::Kind::BankChunk;
+    } else if (fxMagic == kBankParametersMagic) {
+        preset.kind = Preset::Kind::BankParameters;
     } else {
         throw RenderError(where + " is of type '" + fourCharText(fxMagic) +
-                          "'; this tool reads 'FPCh', 'FxCk' and 'FBCh'");
+                          "'; this tool reads 'FPCh', 'FxCk', 'FBCh' and 'FxBk'");
     }
-    in.int32("format version");
+    const int32_t formatVersion = in.int32("format version");
     preset.pluginId = in.int32("plug-in ID");
     if (preset.pluginId != expected.pluginId) {
         throw RenderError(where + " belongs to another plug-in (ID '" +
@@ -141,7 +263,9 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
                           fourCharText(expected.pluginId) + "')");
     }
     preset.pluginVersion = in.int32("plug-in version");
-    if (preset.kind == Preset::Kind::BankChunk) {
+    if (preset.kind == Preset::Kind::BankParameters) {
+        readParameterBank(in, formatVersion, expected, preset);
+    } else if (preset.kind == Preset::Kind::BankChunk) {
         in.int32("program count");
         in.int32("current program");
         in.bytes(kBankReservedBytes, "reserved bytes");
@@ -158,7 +282,7 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
         for (int32_t i = 0; i < preset.parameterCount; ++i) {
             preset.parameters.push_back(in.float32("parameter values"));
         }
-    } else {
+    } else if (preset.kind != Preset::Kind::BankParameters) {
         const int32_t chunkSize = in.int32("chunk size");
         if (chunkSize < 0 || static_cast<std::size_t>(chunkSize) != expected.chunkSize) {
             throw RenderError(where + " holds a chunk of " + std::to_string(chunkSize) +
@@ -181,18 +305,59 @@ std::vector<uint8_t> serializeProgramChunk(const Preset& preset) {
     putInt32(body, preset.pluginId);
     putInt32(body, preset.pluginVersion);
     putInt32(body, preset.parameterCount);
-    std::vector<uint8_t> name(kProgramNameBytes, 0);
-    std::memcpy(name.data(), preset.programName.data(),
-                std::min(preset.programName.size(), kProgramNameBytes - 1));
-    body.insert(body.end(), name.begin(), name.end());
+    putName(body, preset.programName);
     putInt32(body, static_cast<int32_t>(preset.chunk.size()));
     body.insert(body.end(), preset.chunk.begin(), preset.chunk.end());
+    return wrapped(body);
+}
 
-    std::vector<uint8_t> file;
-    putInt32(file, kChunkMagic);
-    putInt32(file, static_cast<int32_t>(body.size()));
-    file.insert(file.end(), body.begin(), body.end());
-    return file;
+std::vector<uint8_t> serializeProgramParameters(const Preset& preset) {
+    return programParametersRecord(preset.pluginId, preset.pluginVersion, preset.programName,
+                                   preset.parameters);
+}
+
+std::vector<uint8_t> serializeParameterBank(const Preset& preset) {
+    std::vector<uint8_t> body;
+    putInt32(body, kBankParametersMagic);
+    putInt32(body, 2);
+    putInt32(body, preset.pluginId);
+    putInt32(body, preset.pluginVersion);
+    putInt32(body, static_cast<int32_t>(preset.programs.size()));
+    putInt32(body, preset.currentProgram);
+    body.insert(body.end(), kBankReservedBytes, 0);
+    for (const BankProgram& program : preset.programs) {
+        const std::vector<uint8_t> record = programParametersRecord(
+            preset.pluginId, preset.pluginVersion, program.name, program.parameters);
+        body.insert(body.end(), record.begin(), record.end());
+    }
+    return wrapped(body);
+}
+
+const BankProgram& chooseBankProgram(const Preset& bank, const std::string& choice,
+                                     const std::string& fileName) {
+    const std::string where = "preset '" + fileName + "'";
+    const auto count = static_cast<long>(bank.programs.size());
+    if (choice.empty()) {
+        if (bank.currentProgram < 0 || bank.currentProgram >= count) {
+            throw RenderError(where + " names program " + std::to_string(bank.currentProgram) +
+                              " (counted from 0) as its current one, but holds " +
+                              std::to_string(count) + "; --program picks one of " +
+                              programList(bank));
+        }
+        return bank.programs[static_cast<std::size_t>(bank.currentProgram)];
+    }
+    const long number = programNumber(choice);
+    if (number >= 1 && number <= count) {
+        return bank.programs[static_cast<std::size_t>(number - 1)];
+    }
+    if (number < 0) {
+        for (const BankProgram& program : bank.programs) {
+            if (text::lowercase(program.name) == text::lowercase(choice)) {
+                return program;
+            }
+        }
+    }
+    throw RenderError(where + " has no program '" + choice + "'; it holds " + programList(bank));
 }
 
 } // namespace larkvane::render

@@ -6,17 +6,26 @@
 
 namespace larkvane::render {
 
+// One program of a parameter bank: its name and a value per parameter.
+struct BankProgram {
+    std::string name;
+    std::vector<float> parameters;
+};
+
 // The preset files hosts exchange: a program (.fxp) holding an opaque chunk ('FPCh') or a
-// parameter list ('FxCk'), and a bank (.fxb) holding an opaque chunk ('FBCh'). Big-endian.
+// parameter list ('FxCk'), and a bank (.fxb) holding an opaque chunk ('FBCh') or a list of
+// parameter-list programs ('FxBk'). Big-endian.
 struct Preset {
-    enum class Kind { ProgramChunk, ProgramParameters, BankChunk };
+    enum class Kind { ProgramChunk, ProgramParameters, BankChunk, BankParameters };
     Kind kind = Kind::ProgramChunk;
     int32_t pluginId = 0;
     int32_t pluginVersion = 0;
-    int32_t parameterCount = 0;    // programs only
-    std::string programName;       // programs only
-    std::vector<uint8_t> chunk;    // the chunk forms
-    std::vector<float> parameters; // the parameter-list form
+    int32_t parameterCount = 0;        // programs only
+    std::string programName;           // programs only
+    std::vector<uint8_t> chunk;        // the chunk forms
+    std::vector<float> parameters;     // the parameter-list program
+    std::vector<BankProgram> programs; // the parameter bank
+    int32_t currentProgram = 0;        // the parameter bank: an index into `programs`
 };
 
 // What the file must match to be restored into this plug-in.
@@ -37,6 +46,16 @@ constexpr std::size_t kPresetHeadBytes = 20;
 
 // The opaque-chunk program form.
 std::vector<uint8_t> serializeProgramChunk(const Preset& preset);
+// The parameter-list program form ('FxCk'), from `programName` and `parameters`.
+std::vector<uint8_t> serializeProgramParameters(const Preset& preset);
+// The parameter bank ('FxBk', format version 2): every one of `programs` as an 'FxCk' record.
+std::vector<uint8_t> serializeParameterBank(const Preset& preset);
+
+// The program of a parameter bank that `choice` names: empty for the bank's current program, a
+// number counted from 1, or a program name in any case. Throws RenderError naming `fileName`
+// and listing the bank's programs when there is no such program.
+const BankProgram& chooseBankProgram(const Preset& bank, const std::string& choice,
+                                     const std::string& fileName);
 
 // A four-character code as the interface spells it ('lkvn').
 std::string fourCharText(int32_t code);

@@ -25,6 +25,8 @@ const char* const kExamples = R"(Examples:
       turns a bank file into a program file
   sox take.flac -t wav - | larkvane-render - -o - | aplay
       standard input to standard output, in the input's format (--format for another)
+  larkvane-render --preset larkvane-factory.fxb --program "heavy and bright" riff.wav
+      one program of a bank, picked by name (or by number: --program 3)
 
 Without -o the output goes beside the input as NAME-larkvane.EXT. The output is written to a
 temporary file and renamed when complete: a failed render leaves nothing behind and the input
@@ -61,9 +63,16 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "1; several as NAME=VALUE,NAME=VALUE; repeatable")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
-    app.add_option("-p,--preset", o.preset,
-                   "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk bank)")
-        ->type_name("FILE");
+    CLI::Option* preset =
+        app.add_option("-p,--preset", o.preset,
+                       "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk "
+                       "bank, or a bank of programs: its current program unless --program)")
+            ->type_name("FILE");
+    app.add_option("--program", o.program,
+                   "The program of a --preset bank to load: its number, counted from 1, or "
+                   "its name in any case (default: the bank's current program)")
+        ->type_name("NUMBER|NAME")
+        ->needs(preset);
     app.add_option("--save-preset", o.savePreset,
                    "Save the resulting settings as an .fxp program file; an existing file that "
                    "is not a preset of this plug-in is kept unless --force")

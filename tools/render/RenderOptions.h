@@ -15,6 +15,7 @@ struct RenderOptions {
     std::string output;
     std::vector<std::string> settings; // NAME=VALUE, applied in order after any preset
     std::string preset;
+    std::string program; // of a bank preset: a number from 1 or a name; empty: its current one
     std::string savePreset;
     bool list = false;
     bool doublePath = false;

@@ -41,26 +41,39 @@ std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
     return plugin;
 }
 
-void loadPreset(host::PluginHost& plugin, const std::string& path) {
+void loadPreset(host::PluginHost& plugin, const std::string& path, const std::string& program) {
     PresetExpectation expected;
     expected.pluginId = plugin.uniqueId();
     expected.parameterCount = plugin.parameterCount();
     expected.chunkSize = plugin.getChunk(true).size();
     const Preset preset = parsePreset(readWholeFile(path, "preset"), path, expected);
+    if (!program.empty() && preset.kind != Preset::Kind::BankParameters) {
+        throw RenderError("preset '" + path + "' holds one setting: --program picks from a " +
+                          "bank of programs ('FxBk')");
+    }
+    const auto setParameters = [&plugin](const std::vector<float>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            plugin.setParameter(static_cast<int>(i), values[i]);
+        }
+    };
     switch (preset.kind) {
     case Preset::Kind::ProgramChunk:
         plugin.setChunk(preset.chunk, true);
         plugin.setProgramName(preset.programName);
         break;
     case Preset::Kind::ProgramParameters:
-        for (int i = 0; i < preset.parameterCount; ++i) {
-            plugin.setParameter(i, preset.parameters[static_cast<std::size_t>(i)]);
-        }
+        setParameters(preset.parameters);
         plugin.setProgramName(preset.programName);
         break;
     case Preset::Kind::BankChunk:
         plugin.setChunk(preset.chunk, false);
         break;
+    case Preset::Kind::BankParameters: {
+        const BankProgram& chosen = chooseBankProgram(preset, program, path);
+        setParameters(chosen.parameters);
+        plugin.setProgramName(chosen.name);
+        break;
+    }
     }
 }
 
@@ -191,7 +204,7 @@ void run(const RenderOptions& o, std::FILE* report, std::FILE* errors) {
     checkOutputRequest(o);
     auto plugin = loadPlugin(o);
     if (!o.preset.empty()) {
-        loadPreset(*plugin, o.preset);
+        loadPreset(*plugin, o.preset, o.program);
     }
     for (const std::string& text : o.settings) {
         applySettings(*plugin, text);
