@@ -59,5 +59,4 @@ std::vector<uint8_t> checkedChunk(const Instance& instance) {
     return first;
 }
 
-
 } // namespace fuzzhost

@@ -1,7 +1,6 @@
 #include "FuzzHost.h"
 
 #include "tools/host/Module.h"
-#include "tools/host/ModuleLocation.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -36,7 +36,6 @@ constexpr uint32_t kFloatPatterns[] = {
     0x7E967699,
 };
 
-
 } // namespace
 
 float interestingFloat(FuzzedDataProvider& data) {

@@ -1,7 +1,7 @@
 #include "MatrixRender.h"
 
-#include "ModuleLibrary.h"
 #include "X87ControlWord.h"
+#include "tools/host/PluginInstance.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,20 +12,7 @@ namespace larkvane::crossmachine {
 namespace {
 
 template <typename Sample>
-void processBlock(vst::AEffect* effect, Sample** inputs, Sample** outputs, int32_t frames);
-
-template <>
-void processBlock<float>(vst::AEffect* effect, float** inputs, float** outputs, int32_t frames) {
-    effect->processReplacing(effect, inputs, outputs, frames);
-}
-
-template <>
-void processBlock<double>(vst::AEffect* effect, double** inputs, double** outputs, int32_t frames) {
-    effect->processDoubleReplacing(effect, inputs, outputs, frames);
-}
-
-template <typename Sample>
-std::vector<uint8_t> renderFrames(vst::AEffect* effect, const MatrixCase& c) {
+std::vector<uint8_t> renderFrames(const host::PluginInstance& instance, const MatrixCase& c) {
     std::vector<double> left;
     std::vector<double> right;
     makeInput(c.sampleRate, c.frames(), left, right);
@@ -36,12 +23,12 @@ std::vector<uint8_t> renderFrames(vst::AEffect* effect, const MatrixCase& c) {
     int32_t done = 0;
     for (int32_t block = 0; done < c.frames(); ++block) {
         for (const auto& [index, value] : parametersForBlock(c.setting, block)) {
-            effect->setParameter(effect, index, value);
+            instance.setParameter(index, value);
         }
         const int32_t frames = std::min(blockFrames(block), c.frames() - done);
         Sample* inputs[2] = {in[0].data() + done, in[1].data() + done};
         Sample* outputs[2] = {out[0].data() + done, out[1].data() + done};
-        processBlock(effect, inputs, outputs, frames);
+        instance.process(inputs, outputs, frames);
         done += frames;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(c.frames()) * 2 * sizeof(Sample));
@@ -52,33 +39,34 @@ std::vector<uint8_t> renderFrames(vst::AEffect* effect, const MatrixCase& c) {
     return bytes;
 }
 
-RenderedCase renderOnThisThread(const ModuleLibrary& module, const MatrixCase& c) {
+RenderedCase renderOnThisThread(const host::Module& module, const MatrixCase& c) {
     RenderedCase result;
-    vst::AEffect* effect = module.createInstance();
-    if (effect == nullptr) {
-        result.error = "the module did not create an instance";
-        return result;
+    try {
+        const host::PluginInstance instance(module.entry(), host::answerVersionOnly,
+                                            host::FailurePolicy::raise, module.path());
+        const vst::AEffect* effect = instance.effect();
+        if (c.doublePath && ((effect->flags & vst::effFlagsCanDoubleReplacing) == 0 ||
+                             effect->processDoubleReplacing == nullptr)) {
+            result.error = "the module has no 64-bit path";
+            return result;
+        }
+        const int32_t largestBlock = 512;
+        instance.dispatch(vst::effOpen);
+        instance.dispatch(vst::effSetSampleRate, 0, 0, nullptr, static_cast<float>(c.sampleRate));
+        instance.dispatch(vst::effSetBlockSize, 0, largestBlock);
+        instance.dispatch(vst::effMainsChanged, 0, 1);
+        result.bytes =
+            c.doublePath ? renderFrames<double>(instance, c) : renderFrames<float>(instance, c);
+        instance.dispatch(vst::effMainsChanged, 0, 0);
+    } catch (const host::PluginError& e) {
+        result.error = e.what();
     }
-    if (c.doublePath && ((effect->flags & vst::effFlagsCanDoubleReplacing) == 0 ||
-                         effect->processDoubleReplacing == nullptr)) {
-        ModuleLibrary::closeInstance(effect);
-        result.error = "the module has no 64-bit path";
-        return result;
-    }
-    const int32_t largestBlock = 512;
-    effect->dispatcher(effect, vst::effSetSampleRate, 0, 0, nullptr,
-                       static_cast<float>(c.sampleRate));
-    effect->dispatcher(effect, vst::effSetBlockSize, 0, largestBlock, nullptr, 0.0f);
-    effect->dispatcher(effect, vst::effMainsChanged, 0, 1, nullptr, 0.0f);
-    result.bytes = c.doublePath ? renderFrames<double>(effect, c) : renderFrames<float>(effect, c);
-    effect->dispatcher(effect, vst::effMainsChanged, 0, 0, nullptr, 0.0f);
-    ModuleLibrary::closeInstance(effect);
     return result;
 }
 
 } // namespace
 
-RenderedCase renderCase(const ModuleLibrary& module, const MatrixCase& c, int x87Word) {
+RenderedCase renderCase(const host::Module& module, const MatrixCase& c, int x87Word) {
     RenderedCase result;
     std::thread worker([&] {
 #if LARKVANE_HAS_X87

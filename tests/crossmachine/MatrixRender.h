@@ -1,14 +1,13 @@
 #pragma once
 
 #include "MatrixCases.h"
+#include "tools/host/Module.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace larkvane::crossmachine {
-
-class ModuleLibrary;
 
 // One case's output as the plug-in wrote it: frames of interleaved left and right samples,
 // float or double, in this machine's byte order. Empty with a message when it could not render.
@@ -21,7 +20,7 @@ struct RenderedCase {
 // Renders one case on a fresh instance on a thread of its own, as the first instance there: the
 // plug-in seeds its random sequences per thread, so a case does not depend on the ones before.
 // An x87 control word of 0 or more is set on that thread first.
-RenderedCase renderCase(const ModuleLibrary& module, const MatrixCase& c, int x87Word = -1);
+RenderedCase renderCase(const host::Module& module, const MatrixCase& c, int x87Word = -1);
 
 // The file a case's output goes to inside a render folder.
 std::string caseFileName(const MatrixCase& c);

@@ -1,6 +1,5 @@
 #include "MatrixCompare.h"
 #include "MatrixRender.h"
-#include "ModuleLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +13,11 @@ namespace {
 class RenderMatrix : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        std::string error;
-        module_ = ModuleLibrary::open(LARKVANE_MODULE_PATH, error).release();
-        ASSERT_NE(module_, nullptr) << error;
+        try {
+            module_ = new host::Module(LARKVANE_MODULE_PATH, host::FailurePolicy::raise);
+        } catch (const host::PluginError& e) {
+            FAIL() << e.what();
+        }
     }
     static void TearDownTestSuite() {
         delete module_;
@@ -27,10 +28,10 @@ class RenderMatrix : public ::testing::Test {
         EXPECT_EQ(r.error, "") << c.name();
         return r;
     }
-    static ModuleLibrary* module_;
+    static host::Module* module_;
 };
 
-ModuleLibrary* RenderMatrix::module_ = nullptr;
+host::Module* RenderMatrix::module_ = nullptr;
 
 double peakOf(const MatrixCase& c, const std::vector<uint8_t>& bytes) {
     double peak = 0.0;

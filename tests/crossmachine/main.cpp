@@ -3,7 +3,6 @@
 
 #include "MatrixCompare.h"
 #include "MatrixRender.h"
-#include "ModuleLibrary.h"
 #include "X87ControlWord.h"
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace cm = larkvane::crossmachine;
@@ -52,10 +52,12 @@ int renderAll(const std::string& modulePath, const std::filesystem::path& folder
         setX87ControlWord(static_cast<uint16_t>(x87Word));
     }
 #endif
-    std::string error;
-    auto module = cm::ModuleLibrary::open(modulePath, error);
-    if (!module) {
-        std::fprintf(stderr, "error: %s\n", error.c_str());
+    std::unique_ptr<larkvane::host::Module> module;
+    try {
+        module = std::make_unique<larkvane::host::Module>(modulePath,
+                                                          larkvane::host::FailurePolicy::raise);
+    } catch (const larkvane::host::PluginError& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
     }
 #if LARKVANE_HAS_X87

@@ -1,7 +1,6 @@
 #include "ModuleInstance.h"
 
 #include "tools/host/Module.h"
-#include "tools/host/ModuleLocation.h"
 
 namespace robust {
 

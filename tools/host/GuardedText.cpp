@@ -18,7 +18,8 @@ bool GuardedText::guardsIntact() const {
 std::string GuardedText::text(std::size_t limit) const {
     const void* end = std::memchr(bytes_, 0, kCapacity);
     const std::size_t length =
-        end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes_) : kCapacity;
+        end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes_)
+                       : kCapacity;
     return std::string(bytes_, std::min(length, limit));
 }
 

@@ -7,11 +7,11 @@
 
 namespace larkvane::host {
 
-using Entry = vst::AEffect* (*)(vst::audioMasterCallback);
+using Entry = vst::AEffect*(VST_CALLBACK*)(vst::audioMasterCallback);
 
-// A module file opened as a host opens it (dlopen, every symbol bound at once, nothing shared
-// with other modules), with its two entries. Closed again when destroyed, so no instance may
-// outlive it.
+// A module file opened as a host on this system opens it (dlopen with every symbol bound at once
+// and nothing shared with other modules, or LoadLibrary on Windows), with its two entries. Closed
+// again when destroyed, so no instance may outlive it.
 class Module {
   public:
     // Fails when the file does not load or exports neither VSTPluginMain nor main.
@@ -32,5 +32,8 @@ class Module {
     Entry vstPluginMain_ = nullptr;
     Entry legacyMain_ = nullptr;
 };
+
+// The module named by `variable` in the environment, else the one the build made.
+std::string moduleFromEnvironment(const char* variable, const std::string& built);
 
 } // namespace larkvane::host

@@ -60,8 +60,8 @@ std::vector<std::string> moduleFolders() {
 
 std::string chooseModule(const std::string& requested, std::string& error) {
     if (!requested.empty()) {
-        const std::string path = requested.find('/') == std::string::npos ? "./" + requested
-                                                                          : requested;
+        const std::string path =
+            requested.find('/') == std::string::npos ? "./" + requested : requested;
         if (!exists(path)) {
             error = "cannot load plug-in '" + path + "': " + std::strerror(errno);
             return "";
@@ -84,11 +84,6 @@ std::string chooseModule(const std::string& requested, std::string& error) {
 std::string fullPath(const std::string& path) {
     char resolved[PATH_MAX + 1] = {};
     return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-}
-
-std::string moduleFromEnvironment(const char* variable, const std::string& built) {
-    const char* path = std::getenv(variable);
-    return path != nullptr && *path != '\0' ? std::string(path) : built;
 }
 
 } // namespace larkvane::host

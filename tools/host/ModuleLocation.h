@@ -18,7 +18,4 @@ std::string chooseModule(const std::string& requested, std::string& error);
 // The module's full path, for telling the user which file was loaded.
 std::string fullPath(const std::string& path);
 
-// The module named by `variable` in the environment, else the one the build made.
-std::string moduleFromEnvironment(const char* variable, const std::string& built);
-
 } // namespace larkvane::host

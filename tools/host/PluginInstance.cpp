@@ -20,8 +20,8 @@ intptr_t VST_CALLBACK answerVersionOnly(vst::AEffect*, int32_t opcode, int32_t, 
     return opcode == vst::audioMasterVersion ? vst::kVstVersion : 0;
 }
 
-PluginInstance::PluginInstance(Entry entry, vst::audioMasterCallback callback,
-                               FailurePolicy policy, const std::string& source)
+PluginInstance::PluginInstance(Entry entry, vst::audioMasterCallback callback, FailurePolicy policy,
+                               const std::string& source)
     : entry_(entry), callback_(callback), policy_(policy), source_(&source) {
     open();
 }
@@ -118,7 +118,7 @@ void PluginInstance::setProgramName(const std::string& name) const {
 
 std::vector<uint8_t> PluginInstance::chunk(bool isPreset) const {
     // On the heap and one pointer wide, so a checker sees a plug-in that writes more.
-    std::unique_ptr<void*[]> slot(new void*[2]{nullptr, kSlotGuard});
+    std::unique_ptr<void*[]> slot(new void* [2] { nullptr, kSlotGuard });
     const intptr_t size = dispatch(vst::effGetChunk, isPreset ? 1 : 0, 0, slot.get());
     if (slot[1] != kSlotGuard) {
         fail(policy_, "plug-in '" + source() + "' wrote past the chunk pointer it was given");
