@@ -268,6 +268,37 @@ TEST(AnalyzeCaption, ListsEveryParameterWithTheDisplayTextAndTheLabel) {
     EXPECT_EQ(parameters, kParameterCount);
 }
 
+TEST(AnalyzeCaption, LabelsReadAsTheSettingEachCurveIs) {
+    std::map<int, std::string> labels;
+    for (const auto& row : readCsv(outputPath("labels.settings.csv"))) {
+        labels[std::stoi(row.at("setting"))] = row.at("label");
+    }
+    EXPECT_EQ(labels, (std::map<int, std::string>{
+                          {1, "compres=0.9"}, {2, ""}, {3, "compres=0.9,HSpeakr=0.3"}}));
+    std::map<int, std::string> contrast;
+    for (const auto& row : readCsv(outputPath("contrast.settings.csv"))) {
+        contrast[std::stoi(row.at("setting"))] = row.at("label");
+    }
+    EXPECT_EQ(contrast.at(kDefault), "") << "drawn as \"default setting\"";
+    EXPECT_EQ(contrast.at(kNoStages), "compres=0");
+}
+
+TEST(AnalyzeCaption, GivesTheThresholdLinearAndInDecibels) {
+    std::map<int, std::map<std::string, double>> figures;
+    for (const auto& row : readCsv(outputPath("labels.settings.csv"))) {
+        if (row.at("name").rfind("threshold", 0) == 0) {
+            figures[std::stoi(row.at("setting"))][row.at("name")] = std::stod(row.at("value"));
+        }
+    }
+    ASSERT_EQ(figures.size(), 3u);
+    for (const auto& [setting, f] : figures) {
+        EXPECT_NEAR(f.at("threshold_db"), 20.0 * std::log10(f.at("threshold")), 1e-8);
+    }
+    // 1 - (0.9 Compres)^2: -9.3 dB at 0.9 and -3.0 dB at the default, as the caption shows.
+    EXPECT_NEAR(figures.at(1).at("threshold_db"), -9.3, 0.05);
+    EXPECT_NEAR(figures.at(2).at("threshold_db"), -3.0, 0.05);
+}
+
 struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
@@ -322,10 +353,12 @@ TEST(AnalyzePicture, DecodesWithTheExpectedSizeAndShowsTheCurves) {
     }
     EXPECT_LT(commonest, image.pixels.size() * 9 / 10);
     EXPECT_GT(histogram.size(), 100u);
-    // ...and the first two curves' colours are drawn in more than their caption swatches.
-    // (A swatch and a legend line are about 260 pixels.)
-    EXPECT_GT(pixelsNear(image, 0.12, 0.40, 0.70), 1000u);
+    // ...and curves are drawn in their colours, more than their caption swatches. (A swatch and
+    // a legend line are about 260 pixels.) The default's curve lies under the ones drawn after
+    // it; the seventh, no compressor stage, has a colour of its own (pink), not the first's.
     EXPECT_GT(pixelsNear(image, 0.90, 0.45, 0.05), 1000u);
+    EXPECT_GT(pixelsNear(image, 0.89, 0.47, 0.76), 1000u);
+    EXPECT_LT(pixelsNear(image, 0.12, 0.40, 0.70), 1000u);
 }
 
 TEST(AnalyzePicture, PdfWhenTheNameSaysSo) {

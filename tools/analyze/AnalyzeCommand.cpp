@@ -3,6 +3,7 @@
 #include "Measurement.h"
 #include "ResponsePlot.h"
 #include "ResultFiles.h"
+#include "SettingLabel.h"
 #include "tools/host/ModuleLocation.h"
 #include "tools/host/PluginFailure.h"
 #include "tools/host/PluginHost.h"
@@ -21,21 +22,23 @@ constexpr float kHighestRate = 768000.0f;
 constexpr const char* kTool = "larkvane-render: ";
 constexpr int kUsageError = 2;
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        text += (text.empty() ? "" : ",") + item;
-    }
-    return text;
-}
-
 struct Plan {
     std::vector<std::string> labels;
     std::vector<std::vector<text::Assignment>> assignments;
 };
 
-bool makePlan(const AnalyzeRequest& request, const std::vector<std::string>& parameterNames,
-              Plan& plan, std::string& error) {
+// What the picture names and the settings are read against, from the module that will be
+// measured.
+struct ModuleFacts {
+    std::vector<std::string> parameterNames;
+    std::vector<float> defaults;
+    std::string effectName;
+    intptr_t vendorVersion = 0;
+};
+
+bool makePlan(const AnalyzeRequest& request, const ModuleFacts& module, Plan& plan,
+              std::string& error) {
+    const std::vector<std::string>& parameterNames = module.parameterNames;
     std::vector<text::Assignment> base;
     for (const std::string& set : request.sets) {
         std::vector<text::Assignment> items;
@@ -46,7 +49,7 @@ bool makePlan(const AnalyzeRequest& request, const std::vector<std::string>& par
         base.insert(base.end(), items.begin(), items.end());
     }
     if (request.compares.empty()) {
-        plan.labels.push_back(joined(request.sets));
+        plan.labels.push_back(settingLabel(base, module.defaults));
         plan.assignments.push_back(base);
         return true;
     }
@@ -58,24 +61,23 @@ bool makePlan(const AnalyzeRequest& request, const std::vector<std::string>& par
         }
         std::vector<text::Assignment> all = base;
         all.insert(all.end(), extra.begin(), extra.end());
-        std::vector<std::string> label = request.sets;
-        if (!group.empty()) {
-            label.push_back(group);
-        }
-        plan.labels.push_back(joined(label));
+        plan.labels.push_back(settingLabel(all, module.defaults));
         plan.assignments.push_back(all);
     }
     return true;
 }
 
-// The names the settings are read against, from the module that will be measured.
-bool parameterNamesOf(const std::string& modulePath, std::vector<std::string>& names,
-                      std::string& error) {
+bool describeModule(const std::string& modulePath, ModuleFacts& facts, std::string& error) {
     const auto plugin = host::PluginHost::load(modulePath, error);
     if (!plugin) {
         return false;
     }
-    names = plugin->parameterNames();
+    facts.parameterNames = plugin->parameterNames();
+    for (int i = 0; i < plugin->parameterCount(); ++i) {
+        facts.defaults.push_back(plugin->getParameter(i));
+    }
+    facts.effectName = plugin->effectName();
+    facts.vendorVersion = plugin->dispatch(vst::effGetVendorVersion);
     return true;
 }
 // Every setting of the plan, each measured on fresh instances.
@@ -148,14 +150,14 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& err) {
     options.sampleRate = request.sampleRate;
     options.doublePath = request.doublePath;
     std::vector<MeasuredSetting> settings;
+    ModuleFacts module;
     try {
-        std::vector<std::string> names;
-        if (!parameterNamesOf(modulePath, names, error)) {
+        if (!describeModule(modulePath, module, error)) {
             err << kTool << error << '\n';
             return 1;
         }
         Plan plan;
-        if (!makePlan(request, names, plan, error)) {
+        if (!makePlan(request, module, plan, error)) {
             err << kTool << error << '\n';
             return kUsageError;
         }
@@ -170,7 +172,9 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& err) {
     }
     const std::string csv = measurementsPath(request.picturePath);
     const std::string settingsCsv = settingsPath(request.picturePath);
-    if (!drawPicture(request.picturePath, settings, options, error) ||
+    const std::string heading = pictureHeading(module.effectName, module.vendorVersion,
+                                               modulePath.substr(modulePath.find_last_of('/') + 1));
+    if (!drawPicture(request.picturePath, heading, settings, options, error) ||
         !writeMeasurements(csv, settings, options, error) ||
         !writeSettings(settingsCsv, settings, error)) {
         err << kTool << error << '\n';

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#ifndef LARKVANE_VERSION
+#define LARKVANE_VERSION "unknown"
+#endif
+
 namespace larkvane::analyze {
 
 using namespace plot;
@@ -11,6 +15,12 @@ using namespace plot;
 namespace {
 constexpr std::size_t kParametersPerLine = 5;
 } // namespace
+
+std::string pictureHeading(const std::string& effectName, intptr_t vendorVersion,
+                           const std::string& moduleFile) {
+    return effectName + ", vendor version " + std::to_string(vendorVersion) + ", module " +
+           moduleFile + ", measured by larkvane-render " LARKVANE_VERSION;
+}
 
 std::string legendLabel(const MeasuredSetting& s) {
     return s.label.empty() ? std::string("default setting") : s.label;
@@ -43,9 +53,18 @@ void drawCaption(cairo_t* cr, double top, const std::vector<MeasuredSetting>& se
     for (std::size_t i = 0; i < settings.size(); ++i) {
         const MeasuredSetting& s = settings[i];
         const double y = top + static_cast<double>(i) * kCaptionBlockHeight;
+        cairo_save(cr);
         setColour(cr, colourOf(i));
-        cairo_rectangle(cr, 40.0, y + 2.0, 14.0, 14.0);
-        cairo_fill(cr);
+        if (i < kCurveColours) {
+            cairo_rectangle(cr, 40.0, y + 2.0, 14.0, 14.0);
+            cairo_fill(cr);
+        } else {
+            // A swatch cannot show the dashes that tell this curve from the one in its colour.
+            setCurveDash(cr, i);
+            cairo_set_line_width(cr, 3.0);
+            line(cr, 30.0, y + 9.0, 58.0, y + 9.0);
+        }
+        cairo_restore(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         text(cr, kTextLeft, y + 14.0, captionLines(s).front());
         // The parameters in columns, so settings drawn one below the other compare at a glance.

@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@ constexpr int kCaptionLineHeight = 17;
 constexpr int kCaptionBlockHeight = 3 * kCaptionLineHeight + 10;
 
 // What a setting is called in the legend and the caption.
+// The plug-in measured, its vendor version, the module's file name and the tool's version.
+std::string pictureHeading(const std::string& effectName, intptr_t vendorVersion,
+                           const std::string& moduleFile);
+
 std::string legendLabel(const MeasuredSetting& s);
 
 // The caption of one setting: its parameters as the plug-in displays them, then what they make

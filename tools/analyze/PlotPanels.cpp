@@ -43,9 +43,12 @@ void drawLegend(cairo_t* cr, const Panel& p, const std::vector<MeasuredSetting>&
     cairo_stroke(cr);
     for (std::size_t i = 0; i < settings.size(); ++i) {
         const double y = y0 + 18.0 + 18.0 * static_cast<double>(i);
+        cairo_save(cr);
         setColour(cr, colourOf(i));
+        setCurveDash(cr, i);
         cairo_set_line_width(cr, 3.0);
         line(cr, x0 + 8.0, y - 4.0, x0 + 30.0, y - 4.0);
+        cairo_restore(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         text(cr, x0 + 36.0, y, labels[i]);
     }
@@ -88,10 +91,13 @@ void drawResponse(cairo_t* cr, const Rect& area, const std::vector<MeasuredSetti
     drawGridX(cr, p, 20000.0, "20k", true);
     drawLinearGridY(cr, p);
     for (std::size_t i = 0; i < settings.size(); ++i) {
+        cairo_save(cr);
+        setCurveDash(cr, i);
         drawCurve<ResponsePoint>(
             cr, p, settings[i].response, colourOf(i),
             [](const ResponsePoint& q) { return q.frequency; },
             [](const ResponsePoint& q) { return q.gainDb; });
+        cairo_restore(cr);
     }
     drawBorder(cr, p);
     drawLegend(cr, p, settings);
@@ -129,7 +135,10 @@ void drawTransferLevel(cairo_t* cr, const Rect& area,
         cairo_restore(cr);
     }
     for (std::size_t i = 0; i < settings.size(); ++i) {
+        cairo_save(cr);
+        setCurveDash(cr, i);
         drawLevelCurve(cr, p, settings[i].transfer, colourOf(i), 2.0);
+        cairo_restore(cr);
     }
     drawBorder(cr, p);
     cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
@@ -164,6 +173,8 @@ void drawDistortion(cairo_t* cr, const Rect& area, const std::vector<MeasuredSet
         drawGridY(cr, p, v, format("%g", v));
     }
     for (std::size_t i = 0; i < settings.size(); ++i) {
+        cairo_save(cr);
+        setCurveDash(cr, i);
         drawCurve<TransferPoint>(
             cr, p, settings[i].transfer, colourOf(i),
             [](const TransferPoint& q) { return q.inputDbfs; },
@@ -172,6 +183,7 @@ void drawDistortion(cairo_t* cr, const Rect& area, const std::vector<MeasuredSet
                 const bool audible = q.outputDbfs > kAudibleDbfs && q.thdPercent > 0.0;
                 return audible ? q.thdPercent : std::nan("");
             });
+        cairo_restore(cr);
     }
     drawBorder(cr, p);
 }

@@ -5,12 +5,34 @@
 namespace larkvane::analyze::plot {
 
 namespace {
-constexpr Colour kPalette[] = {{0.12, 0.40, 0.70}, {0.90, 0.45, 0.05}, {0.15, 0.58, 0.20},
-                               {0.80, 0.15, 0.16}, {0.50, 0.35, 0.70}, {0.55, 0.34, 0.29}};
+constexpr Colour kPalette[kCurveColours] = {
+    {0.12, 0.40, 0.70}, {0.90, 0.45, 0.05}, {0.15, 0.58, 0.20}, {0.80, 0.15, 0.16},
+    {0.50, 0.35, 0.70}, {0.55, 0.34, 0.29}, {0.89, 0.47, 0.76}, {0.62, 0.62, 0.05},
+    {0.09, 0.70, 0.80}, {0.00, 0.00, 0.00}};
 } // namespace
 
 Colour colourOf(std::size_t index) {
-    return kPalette[index % std::size(kPalette)];
+    return kPalette[index % kCurveColours];
+}
+
+void setCurveDash(cairo_t* cr, std::size_t index) {
+    static const double kDashed[] = {10.0, 5.0};
+    static const double kDotted[] = {2.0, 4.0};
+    static const double kDashDotted[] = {10.0, 4.0, 2.0, 4.0};
+    switch ((index / kCurveColours) % 4) {
+    case 0:
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+        break;
+    case 1:
+        cairo_set_dash(cr, kDashed, 2, 0.0);
+        break;
+    case 2:
+        cairo_set_dash(cr, kDotted, 2, 0.0);
+        break;
+    default:
+        cairo_set_dash(cr, kDashDotted, 4, 0.0);
+        break;
+    }
 }
 
 std::string format(const char* pattern, double value) {

@@ -16,7 +16,11 @@ constexpr double kFontSize = 13.0;
 struct Colour {
     double r, g, b;
 };
+// Ten colours, one per curve; the next ten repeat them dashed, then dotted, then dash-dotted.
+constexpr std::size_t kCurveColours = 10;
 Colour colourOf(std::size_t index);
+// The line of curve `index`: solid for the first ten.
+void setCurveDash(cairo_t* cr, std::size_t index);
 
 struct Rect {
     double x, y, w, h;

@@ -19,7 +19,7 @@ namespace {
 constexpr int kWidth = 1200;
 constexpr int kPlotsHeight = 900;
 
-void drawAll(cairo_t* cr, const std::vector<MeasuredSetting>& settings,
+void drawAll(cairo_t* cr, const std::string& heading, const std::vector<MeasuredSetting>& settings,
              const MeasureOptions& options) {
     const PictureSize size = pictureSize(settings.size());
     cairo_set_source_rgb(cr, 0.97, 0.97, 0.96);
@@ -35,6 +35,8 @@ void drawAll(cairo_t* cr, const std::vector<MeasuredSetting>& settings,
     drawTransferLevel(cr, {left, 530.0, halfW, 300.0}, settings);
     drawDistortion(cr, {left + halfW + 90.0, 530.0, halfW, 300.0}, settings);
     drawCaption(cr, kPlotsHeight, settings);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    plot::text(cr, size.width - right, 20.0, heading, 1.0);
 }
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -50,8 +52,9 @@ PictureSize pictureSize(std::size_t settingCount) {
     return {kWidth, kPlotsHeight + 10 + kCaptionBlockHeight * static_cast<int>(settingCount)};
 }
 
-bool drawPicture(const std::string& path, const std::vector<MeasuredSetting>& settings,
-                 const MeasureOptions& options, std::string& error) {
+bool drawPicture(const std::string& path, const std::string& heading,
+                 const std::vector<MeasuredSetting>& settings, const MeasureOptions& options,
+                 std::string& error) {
     const PictureSize size = pictureSize(settings.size());
     const std::string ext = text::lowercase(text::fileExtension(path));
     SurfacePtr surface(nullptr, cairo_surface_destroy);
@@ -67,7 +70,7 @@ bool drawPicture(const std::string& path, const std::vector<MeasuredSetting>& se
     }
     {
         ContextPtr cr(cairo_create(surface.get()), cairo_destroy);
-        drawAll(cr.get(), settings, options);
+        drawAll(cr.get(), heading, settings, options);
     }
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (ext == "png") {

@@ -19,7 +19,9 @@ PictureSize pictureSize(std::size_t settingCount);
 bool knownPictureName(const std::string& path);
 
 // PNG, or SVG or PDF when the name ends so; false with a message for any other name.
-bool drawPicture(const std::string& path, const std::vector<MeasuredSetting>& settings,
-                 const MeasureOptions& options, std::string& error);
+// `heading` names what was measured, above the panels.
+bool drawPicture(const std::string& path, const std::string& heading,
+                 const std::vector<MeasuredSetting>& settings, const MeasureOptions& options,
+                 std::string& error);
 
 } // namespace larkvane::analyze

@@ -1,6 +1,7 @@
 #include "ResultFiles.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
@@ -103,6 +104,7 @@ bool writeSettings(const std::string& path, const std::vector<MeasuredSetting>& 
         csv << prefix << "sample_rate," << number(f.sampleRate) << ",\n";
         csv << prefix << "stages," << f.stages << ",\n";
         csv << prefix << "threshold," << number(f.threshold) << ",\n";
+        csv << prefix << "threshold_db," << number(20.0 * std::log10(f.threshold)) << ",\n";
         csv << prefix << "low_cut_poles," << f.lowCutPoles << ",\n";
         csv << prefix << "high_cut_poles," << f.highCutPoles << ",\n";
     }
