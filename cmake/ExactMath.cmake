@@ -1,13 +1,12 @@
 # The output is defined to the last bit: one IEEE double operation per step, in the written order.
-# No contraction into fused multiply-add, no fast-math, SSE2 rather than x87 on 32-bit x86, and
-# pow always the library's (GCC and Clang rewrite pow(x, 2.0) into x * x otherwise).
+# No contraction into fused multiply-add, no fast-math, SSE2 rather than x87 on 32-bit x86. The
+# engine calls no C library sin or pow: its own (dsp/math) are correctly rounded.
 add_library(larkvane_exact_math INTERFACE)
 target_compile_options(larkvane_exact_math INTERFACE
   -ffp-contract=off
   -fno-fast-math
   -fno-associative-math
-  -fno-reciprocal-math
-  -fno-builtin-pow)
+  -fno-reciprocal-math)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "86")
   target_compile_options(larkvane_exact_math INTERFACE -msse2 -mfpmath=sse)
 endif()

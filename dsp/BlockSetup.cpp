@@ -1,5 +1,8 @@
 #include "BlockCoefficients.h"
 
+#include "math/Power.h"
+#include "math/Rounding.h"
+
 #include <cmath>
 
 namespace larkvane {
@@ -9,6 +12,20 @@ constexpr double kInverse44100 = 2.2675736961451248e-05; // the double nearest t
 // Below about 24.5 kHz 0.9 / rateScale would pass the golden ratio and the sections would grow
 // without bound; this keeps them damped and leaves every rate from 24806.25 Hz up untouched.
 constexpr double kMaxStageCoef = 1.6;
+// x^y for a parameter x (a float value in 0..1) and a rate-dependent y, correctly rounded; y = 4
+// is the rate 44100 Hz, and the fourth power of a float has an exact shortcut.
+double cachedPower(CachedPower& cache, double x, double y) {
+    const uint64_t xBits = math::bitsOf(x);
+    const uint64_t yBits = math::bitsOf(y);
+    if (cache.xBits != xBits || cache.yBits != yBits) {
+        cache.value = y == 4.0 ? math::fourthPowerOfFloat(static_cast<float>(x))
+                               : math::correctlyRoundedPow(x, y);
+        cache.xBits = xBits;
+        cache.yBits = yBits;
+    }
+    return cache.value;
+}
+
 } // namespace
 
 double limitParameter(float value) {
@@ -29,6 +46,12 @@ double usableSampleRate(float sampleRate) {
 }
 
 BlockCoefficients makeBlockCoefficients(const ParameterValues& parameters, float sampleRate) {
+    SetupPowers fresh{};
+    return makeBlockCoefficients(parameters, sampleRate, fresh);
+}
+
+BlockCoefficients makeBlockCoefficients(const ParameterValues& parameters, float sampleRate,
+                                        SetupPowers& powers) {
     const double compres = limitParameter(parameters[kCompres]);
     const double presnce = limitParameter(parameters[kPresnce]);
     const double high = limitParameter(parameters[kHigh]);
@@ -42,8 +65,9 @@ BlockCoefficients makeBlockCoefficients(const ParameterValues& parameters, float
 
     BlockCoefficients c{};
     c.rateScale = usableSampleRate(sampleRate) * kInverse44100;
-    c.stageCount = static_cast<int32_t>(std::pow(compres, 3.0) * 20.0);
-    c.threshold = 1.0 - std::pow(compres * 0.9, 2.0);
+    // compres holds a float's value: the cube and the square round once, as a correct pow does.
+    c.stageCount = static_cast<int32_t>(math::cubeOfFloat(static_cast<float>(compres)) * 20.0);
+    c.threshold = 1.0 - math::square(compres * 0.9);
 
     double* g = c.bandGain;
     g[0] = std::sqrt(presnce + presnce);
@@ -57,8 +81,8 @@ BlockCoefficients makeBlockCoefficients(const ParameterValues& parameters, float
     g[7] = (g[6] + g[8]) * 0.5;
     g[9] = g[8];
 
-    c.highCoef = std::pow(hSpeakr, c.rateScale);
-    c.lowCoef = std::pow(lSpeakr, c.rateScale + 3.0);
+    c.highCoef = cachedPower(powers.high, hSpeakr, c.rateScale);
+    c.lowCoef = cachedPower(powers.low, lSpeakr, c.rateScale + 3.0);
     c.speedScale = (speed * 180.0 + 20.0) * c.rateScale;
     c.outputGain = output;
     c.highPoles = c.highCoef * 32.0 + 3.0;

@@ -3,6 +3,7 @@
 #include "BlockCoefficients.h"
 #include "ChannelState.h"
 #include "SmoothingSection.h"
+#include "math/Sine.h"
 
 #include <cmath>
 
@@ -15,9 +16,10 @@ inline double speakerPole(double v, double k, double& aEntry, double& bEntry) {
     return smoothingSection(v, k, aEntry, bEntry);
 }
 
-// Lower bound first, so a NaN becomes -pi/2.
+// Lower bound first, so a NaN becomes -pi/2. Our sin, correctly rounded: the same bits on every
+// machine.
 inline double saturate(double x) {
-    return std::sin(std::fmin(std::fmax(x, -kHalfPi), kHalfPi));
+    return math::correctlyRoundedSin(std::fmin(std::fmax(x, -kHalfPi), kHalfPi));
 }
 
 // Runs the poles j with j < bound, never more than the table holds; a NaN bound runs none.

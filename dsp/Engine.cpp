@@ -11,7 +11,7 @@ void processAny(EngineState& state, const ParameterValues& parameters, float sam
                 const Sample* const* inputs, Sample* const* outputs, int32_t frames) {
     const StandardFloatingPointMode mode;
     // The set-up runs for every call, also one of no frames; the frame loops skip those.
-    const BlockCoefficients k = makeBlockCoefficients(parameters, sampleRate);
+    const BlockCoefficients k = makeBlockCoefficients(parameters, sampleRate, state.powers);
     processFramesOnChosenPath(state, k, inputs, outputs, frames);
 }
 } // namespace

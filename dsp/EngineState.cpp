@@ -15,6 +15,7 @@ void initEngineState(EngineState& state) {
     resetChannelState(state.right);
     state.rngL = seedRandomState();
     state.rngR = seedRandomState();
+    state.powers = SetupPowers{};
 }
 
 } // namespace larkvane

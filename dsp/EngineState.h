@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockCoefficients.h"
 #include "ChannelState.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@ struct EngineState {
     ChannelState right;
     uint32_t rngL;
     uint32_t rngR;
+    SetupPowers powers;
 };
 
 // Zeroed memories, compressor states at rest, random states seeded from seedDraw().

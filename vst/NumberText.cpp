@@ -11,7 +11,13 @@ namespace vst {
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// 10^0 to 10^38, each the double nearest to it, as the compiler reads the literal; a float is
+// below 10^39.
+constexpr double kTenPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19,
+                                 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29,
+                                 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
+constexpr int kLargestTenPower = 38;
 constexpr int32_t kMaxDisplayChars = 9;
 
 // Values no host sends in normal use still get a short text: "nan", "inf", or d.de+XX.
@@ -29,8 +35,13 @@ void writeUnusualValue(double v, char* out) {
         std::memcpy(p, "inf", 4);
         return;
     }
-    int exponent = static_cast<int>(std::floor(std::log10(v)));
-    double mantissa = v / std::pow(10.0, exponent);
+    // The exponent from the table rather than log10 and pow, whose last bits vary between
+    // C libraries: the same text on every platform.
+    int exponent = 0;
+    while (exponent < kLargestTenPower && kTenPowers[exponent + 1] <= v) {
+        ++exponent;
+    }
+    double mantissa = v / kTenPowers[exponent];
     if (mantissa >= 10.0) {
         mantissa /= 10.0;
         ++exponent;
@@ -82,7 +93,7 @@ void writeDisplayDigits(double v, int32_t limit, char* out) {
     digits[length++] = '.';
     if (count < limit) {
         const int32_t fractionDigits = limit - count;
-        double m = kPowersOfTen[fractionDigits] * std::fmod(v, 1.0);
+        double m = kTenPowers[fractionDigits] * std::fmod(v, 1.0);
         for (int32_t j = fractionDigits - 1; j >= 0; --j) {
             int digit = 0;
             if (m > 0) {

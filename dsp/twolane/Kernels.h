@@ -8,8 +8,8 @@
 #include "dsp/Cabinet.h"
 #include "dsp/Dither.h"
 #include "dsp/InputConditioning.h"
+#include "dsp/math/SineTwoLanes.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace larkvane::twolane {
@@ -43,10 +43,10 @@ LARKVANE_ALWAYS_INLINE Lanes gainComputer(Lanes total, Lanes& compGain, Lanes& c
     return out;
 }
 
-// The clamp on both lanes, then the library's sin on each.
+// The clamp on both lanes, then our sin's fast phase on both.
 LARKVANE_ALWAYS_INLINE Lanes saturate(Lanes x) {
     const Lanes c = minWithBound(maxWithBound(x, splat(-kHalfPi)), splat(kHalfPi));
-    return lanesOf(std::sin(leftOf(c)), std::sin(rightOf(c)));
+    return {math::correctlyRoundedSinTwoLanes(c.v)};
 }
 
 // noiseDraws are the random states as they stand before the frame's step.

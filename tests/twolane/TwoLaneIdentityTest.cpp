@@ -299,6 +299,7 @@ TEST(TwoLaneFrames, EngineGivesThePlainBitsUnderAHostsMode) {
 #endif
     EXPECT_TRUE(sameSamples(a.outL, b.outL));
     EXPECT_TRUE(sameSamples(a.outR, b.outR));
+    plain.powers = engine.powers; // the set-up's pow cache, which the plain loop alone never fills
     EXPECT_TRUE(sameBytes(plain, engine));
 }
 

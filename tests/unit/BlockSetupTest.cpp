@@ -187,5 +187,23 @@ TEST(BlockSetup, StageCoefficientIsLimitedOnlyAtLowRates) {
     }
 }
 
+// One instance's cached powers follow every change of the speaker settings and the rate,
+// back and forth, and give what a fresh set-up gives.
+TEST(BlockSetup, CachedPowersFollowEveryChangeOfTheirInputs) {
+    SetupPowers powers{};
+    const struct {
+        float hSpeakr, lSpeakr, rate;
+    } steps[] = {{0.8f, 0.4f, 44100.0f},  {0.8f, 0.4f, 48000.0f},  {0.3f, 0.4f, 48000.0f},
+                 {0.3f, 0.9f, 48000.0f},  {0.3f, 0.9f, 48000.0f},  {0.8f, 0.4f, 44100.0f},
+                 {-0.0f, 0.0f, 88200.0f}, {1.0f, 1e-30f, 8000.0f}, {0.8f, 0.4f, 0.0f}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.hSpeakr << " " << step.lSpeakr << " " << step.rate);
+        ParameterValues p = withParameter(defaultSetting(), kHSpeakr, step.hSpeakr);
+        p[kLSpeakr] = step.lSpeakr;
+        expectSameCoefficients(makeBlockCoefficients(p, step.rate, powers),
+                               makeBlockCoefficients(p, step.rate));
+    }
+}
+
 } // namespace
 } // namespace larkvane

@@ -2,9 +2,12 @@
 
 // A second, deliberately plain transcription of the per-sample chain, written apart from the
 // engine so the two can be compared bit for bit. The section-0 coefficient here is always
-// 0.9 / rateScale, without the engine's low-rate limit.
+// 0.9 / rateScale, without the engine's low-rate limit. sin and pow are correctly rounded, the
+// general pow for all four powers.
 
 #include "dsp/ParameterIndex.h"
+#include "dsp/math/Power.h"
+#include "dsp/math/Sine.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,8 +33,8 @@ inline Coefficients setUp(const ParameterValues& p, float sampleRate) {
     Coefficients c{};
     const double compres = p[kCompres];
     c.rateScale = static_cast<double>(sampleRate) * 2.2675736961451248e-05;
-    c.stageCount = static_cast<int32_t>(std::pow(compres, 3.0) * 20.0);
-    c.threshold = 1.0 - std::pow(compres * 0.9, 2.0);
+    c.stageCount = static_cast<int32_t>(math::correctlyRoundedPow(compres, 3.0) * 20.0);
+    c.threshold = 1.0 - math::correctlyRoundedPow(compres * 0.9, 2.0);
     const double presnce = p[kPresnce], high = p[kHigh], mid = p[kMid], low = p[kLow],
                  sub = p[kSub];
     c.band[0] = std::sqrt(presnce + presnce);
@@ -44,8 +47,8 @@ inline Coefficients setUp(const ParameterValues& p, float sampleRate) {
     c.band[5] = (c.band[6] + c.band[4]) * 0.5;
     c.band[7] = (c.band[6] + c.band[8]) * 0.5;
     c.band[9] = c.band[8];
-    c.highCoef = std::pow(static_cast<double>(p[kHSpeakr]), c.rateScale);
-    c.lowCoef = std::pow(static_cast<double>(p[kLSpeakr]), c.rateScale + 3.0);
+    c.highCoef = math::correctlyRoundedPow(static_cast<double>(p[kHSpeakr]), c.rateScale);
+    c.lowCoef = math::correctlyRoundedPow(static_cast<double>(p[kLSpeakr]), c.rateScale + 3.0);
     c.speedScale = (static_cast<double>(p[kSpeed]) * 180.0 + 20.0) * c.rateScale;
     c.outputGain = p[kOutput];
     c.highPoles = c.highCoef * 32.0 + 3.0;
@@ -114,7 +117,8 @@ inline double pole(double v, double k, double& A, double& B) {
 }
 
 inline double cabinet(double x, Channel& ch, const Coefficients& k) {
-    double s = std::sin(std::fmin(std::fmax(x, -1.5707963267948966), 1.5707963267948966));
+    double s =
+        math::correctlyRoundedSin(std::fmin(std::fmax(x, -1.5707963267948966), 1.5707963267948966));
     if (k.lowPoles > 0) {
         const double inv = 1.0 / k.lowPoles;
         double v = s;

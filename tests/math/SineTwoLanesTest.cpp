@@ -1,0 +1,55 @@
+// The two-lane sin gives each lane the scalar function's bits, whichever phase decides.
+#include "dsp/math/Sine.h"
+
+#include <gtest/gtest.h>
+
+#if defined(__SSE2__)
+#include "dsp/math/SineTwoLanes.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace larkvane::math {
+namespace {
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void expectBothLanes(double left, double right) {
+    double out[2];
+    _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(right, left)));
+    EXPECT_TRUE(sameBits(out[0], correctlyRoundedSin(left))) << left;
+    EXPECT_TRUE(sameBits(out[1], correctlyRoundedSin(right))) << right;
+}
+
+TEST(SineTwoLanes, EachLaneHasTheScalarBits) {
+    constexpr double kHalfPi = 1.5707963267948966;
+    const double edges[] = {0.0,    -0.0, 0x1p-1074, -0x1p-30, kSineTiny,
+                            0x1p-7, 0.5,  -kHalfPi,  kHalfPi,  kSineLargest};
+    for (double a : edges) {
+        for (double b : edges) {
+            expectBothLanes(a, b);
+        }
+    }
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> uniform(-kHalfPi, kHalfPi);
+    std::uniform_real_distribution<double> exponent(-40.0, 0.65);
+    int accurate = 0;
+    for (int i = 0; i < 2'000'000; ++i) {
+        double a = uniform(random);
+        double b = i % 2 == 0 ? uniform(random) : std::copysign(std::exp2(exponent(random)), a);
+        const double ax = std::fabs(a);
+        accurate += ax >= kSineTiny && !sineFastPhaseRounds(sineFastPhase(ax));
+        expectBothLanes(a, b);
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(accurate, 100) << "lanes the fast phase could not decide";
+}
+
+} // namespace
+} // namespace larkvane::math
+#endif
