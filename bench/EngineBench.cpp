@@ -96,15 +96,26 @@ BENCHMARK_TEMPLATE(framesBench, Path::TwoLane, float)->Apply(frameArguments);
 BENCHMARK_TEMPLATE(framesBench, Path::Plain, double)->Apply(frameArguments);
 BENCHMARK_TEMPLATE(framesBench, Path::TwoLane, double)->Apply(frameArguments);
 
-// The coefficients a block derives before its first frame.
+// The coefficients a block derives before its first frame, with the instance's powers cached.
 void blockSetUp(benchmark::State& bench) {
+    const ParameterValues parameters = parametersOf(static_cast<int>(bench.range(0)));
+    SetupPowers powers{};
+    for (auto _ : bench) {
+        BlockCoefficients k = makeBlockCoefficients(parameters, kRate, powers);
+        benchmark::DoNotOptimize(k);
+    }
+}
+BENCHMARK(blockSetUp)->ArgName("setting")->Arg(kDefaults)->Arg(kHeaviest);
+
+// The same after a setting or the rate has changed: both rate-dependent powers afresh.
+void blockSetUpAfterAChange(benchmark::State& bench) {
     const ParameterValues parameters = parametersOf(static_cast<int>(bench.range(0)));
     for (auto _ : bench) {
         BlockCoefficients k = makeBlockCoefficients(parameters, kRate);
         benchmark::DoNotOptimize(k);
     }
 }
-BENCHMARK(blockSetUp)->ArgName("setting")->Arg(kDefaults)->Arg(kHeaviest);
+BENCHMARK(blockSetUpAfterAChange)->ArgName("setting")->Arg(kDefaults)->Arg(kHeaviest);
 
 // A whole processing call of no frames: floating-point mode, set-up, nothing else.
 void emptyProcessingCall(benchmark::State& bench) {

@@ -18,6 +18,23 @@ constexpr double kTenPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 
                                  1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29,
                                  1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
 constexpr int kLargestTenPower = 38;
+
+// fmod(x, d) for x >= 0 and d > 0 with x / d below 2^60, from exact subtractions only: each step
+// takes d 2^k off when it fits, and there x < 2 d 2^k, so x - d 2^k is exact (Sterbenz). The
+// C library's fmod gives the same exact value, but on some platforms with x87 code.
+double remainderOf(double x, double d) {
+    double step = d;
+    while (step + step <= x) {
+        step = step + step;
+    }
+    while (step >= d) {
+        if (x >= step) {
+            x = x - step;
+        }
+        step = step * 0.5;
+    }
+    return x;
+}
 constexpr int32_t kMaxDisplayChars = 9;
 
 // Values no host sends in normal use still get a short text: "nan", "inf", or d.de+XX.
@@ -74,12 +91,13 @@ void writeDisplayDigits(double v, int32_t limit, char* out) {
     // Integer digits arrive last one first.
     char integer[kMaxDisplayChars + 1];
     int32_t integerDigits = 0;
-    double i = std::floor(v);
-    integer[integerDigits++] = static_cast<char>('0' + static_cast<int>(std::fmod(i, 10.0)));
+    const double fraction = remainderOf(v, 1.0);
+    double i = v - fraction; // floor(v), exactly
+    integer[integerDigits++] = static_cast<char>('0' + static_cast<int>(remainderOf(i, 10.0)));
     i = i / 10.0;
     count += 2;
     while (i >= 1.0 && count < limit) {
-        integer[integerDigits++] = static_cast<char>('0' + static_cast<int>(std::fmod(i, 10.0)));
+        integer[integerDigits++] = static_cast<char>('0' + static_cast<int>(remainderOf(i, 10.0)));
         i = i / 10.0;
         count += 1;
     }
@@ -93,11 +111,11 @@ void writeDisplayDigits(double v, int32_t limit, char* out) {
     digits[length++] = '.';
     if (count < limit) {
         const int32_t fractionDigits = limit - count;
-        double m = kTenPowers[fractionDigits] * std::fmod(v, 1.0);
+        double m = kTenPowers[fractionDigits] * fraction;
         for (int32_t j = fractionDigits - 1; j >= 0; --j) {
             int digit = 0;
             if (m > 0) {
-                digit = static_cast<int>(std::fmod(m, 10.0));
+                digit = static_cast<int>(remainderOf(m, 10.0));
                 m = m / 10.0;
             }
             digits[length + j] = static_cast<char>('0' + digit);
