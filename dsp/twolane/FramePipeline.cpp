@@ -164,8 +164,8 @@ inline void writeFrame(Lanes y, Lanes, double* const* outputs, int32_t i) {
 // Five frames are in flight: the second half of frame n - 2's cabinet, the first half of frame
 // n - 1's, the saturation of frame n, the stages of frame n + 1 from stage 0's gain computer on,
 // and stage 0's band split of frame n + 2. Every memory still sees its frames in order. The
-// library's sin branches on its argument; issued after the stages, a mispredicted branch there
-// discards no work of the chain.
+// saturation's sin takes a branch to its accurate phase about once in 2500 arguments; issued
+// after the stages, a mispredicted branch there discards no work of the chain.
 template <typename Sample>
 void runFrames(EngineState& engine, const BlockCoefficients& k, const Sample* const* inputs,
                Sample* const* outputs, int32_t frames) {

@@ -24,7 +24,10 @@ class Mpfr {
         mpfr_set_emax(1024);
         mpfr_inits2(precision, a_, b_, static_cast<mpfr_ptr>(nullptr));
     }
-    ~Mpfr() { mpfr_clears(a_, b_, static_cast<mpfr_ptr>(nullptr)); }
+    ~Mpfr() {
+        mpfr_clears(a_, b_, static_cast<mpfr_ptr>(nullptr));
+        mpfr_free_cache(); // the constants MPFR keeps per thread
+    }
     Mpfr(const Mpfr&) = delete;
     Mpfr& operator=(const Mpfr&) = delete;
 
