@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Each libFuzzer target for a bounded number of executions under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from the seed corpus in fuzz/corpus/: host sessions,
-# audio, saved states, and the two-lane path against a build of the plain one. Any crash, sanitizer
+# audio, saved states, the two-lane path against a build of the plain one, and the LV2 and LADSPA
+# modules against the VST 2.4 one. Any crash, sanitizer
 # report or broken invariant fails the stage and leaves the input in build-fuzz/artifacts/.
 # LARKVANE_FUZZ_SCALE=10 runs ten times as many executions.
 set -euo pipefail
@@ -13,7 +14,7 @@ mkdir -p "$build/artifacts"
 
 scale=${LARKVANE_FUZZ_SCALE:-1}
 # Executions per target, fifteen to thirty seconds each on one core.
-declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000)
+declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000 [ports]=100000)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
@@ -21,7 +22,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 passed=0
 failed=0
-for target in session process chunk paths; do
+for target in session process chunk paths ports; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   fuzzer="$build/fuzz/larkvane_fuzz_$target"
@@ -29,7 +30,7 @@ for target in session process chunk paths; do
   n=$((runs[$target] * scale))
   if "$fuzzer" -runs="$n" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
-    # Edges the corpus reaches after the run in the plug-in's own code (dsp/, vst/, core/) of the
+    # Edges the corpus reaches after the run in the plug-in's own code (dsp/, core/, the bindings) of the
     # module under test. libFuzzer lists every function of every loaded module as COVERED_FUNC or
     # UNCOVERED_FUNC with "edges: reached/all". Every target loads the plain build too, but only
     # the paths target runs it; it names its sources under plain-module/ and is counted apart.
@@ -42,11 +43,11 @@ for target in session process chunk paths; do
             module = "plain"
             file = root substr(file, length(root "plain-module/") + 1)
           }
-          if (index(file, root) != 1 || substr(file, length(root) + 1) !~ /^(dsp|vst|core)\//) next
+          if (index(file, root) != 1 || substr(file, length(root) + 1) !~ /^(dsp|vst|core|lv2|ladspa)\//) next
           split($5, e, "/"); reached[module] += e[1]; edges[module] += e[2]
         }
         END {
-          printf "%d of %d edges in dsp/, vst/, core/", reached["tested"], edges["tested"]
+          printf "%d of %d edges in dsp/, core/, vst/, lv2/, ladspa/", reached["tested"], edges["tested"]
           if (reached["plain"] > 0) printf " (plain build: %d of %d)", reached["plain"], edges["plain"]
         }')
     echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1); $coverage"

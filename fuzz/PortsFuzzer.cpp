@@ -1,0 +1,198 @@
+// LV2 and LADSPA hosts as they may behave: ports connected late, moved between runs, pointed at
+// one another or left unconnected, control values of any bits, runs of any length the buffers
+// allow, any rate. Every buffer must come out with the bits a VST 2.4 host gets from the VST
+// module for the same session, and nothing may be read or written outside the buffers.
+
+#include "FuzzHost.h"
+#include "FuzzValues.h"
+
+#include <dlfcn.h>
+#include <ladspa.h>
+#include <lv2/core/lv2.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace {
+
+void* entryOf(const char* path, const char* symbol) {
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL); // kept loaded for the whole run
+    void* entry = library != nullptr ? dlsym(library, symbol) : nullptr;
+    if (entry == nullptr) {
+        std::fprintf(stderr, "cannot load %s from %s: %s\n", symbol, path, dlerror());
+        std::abort();
+    }
+    return entry;
+}
+
+const LV2_Descriptor* lv2() {
+    static const LV2_Descriptor* d = reinterpret_cast<LV2_Descriptor_Function>(
+        entryOf(LARKVANE_FUZZ_LV2_MODULE_PATH, "lv2_descriptor"))(0);
+    return d;
+}
+
+const LADSPA_Descriptor* ladspa() {
+    static const LADSPA_Descriptor* d = reinterpret_cast<LADSPA_Descriptor_Function>(
+        entryOf(LARKVANE_FUZZ_LADSPA_MODULE_PATH, "ladspa_descriptor"))(0);
+    return d;
+}
+
+constexpr uint32_t kAudioPorts = 4;
+constexpr uint32_t kControls = 10;
+constexpr uint32_t kBuffers = 4;
+constexpr uint32_t kUnconnected = kBuffers;
+
+// One LV2 or LADSPA instance, driven as its host would.
+struct Ported {
+    bool isLv2;
+    void* handle;
+    void connect(uint32_t port, void* data) const {
+        if (isLv2) {
+            lv2()->connect_port(handle, port, data);
+        } else {
+            ladspa()->connect_port(handle, port, static_cast<LADSPA_Data*>(data));
+        }
+    }
+    void run(uint32_t frames) const {
+        if (isLv2) {
+            lv2()->run(handle, frames);
+        } else {
+            ladspa()->run(handle, frames);
+        }
+    }
+    ~Ported() {
+        if (isLv2) {
+            lv2()->cleanup(handle);
+        } else {
+            ladspa()->cleanup(handle);
+        }
+    }
+};
+
+// The rate as a VST 2.4 host would send it for what the LV2 host passes.
+float vstRateFor(double rate) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (rate > kLargest || rate < -kLargest) {
+        return rate > 0.0 ? std::numeric_limits<float>::infinity()
+                          : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(rate);
+}
+
+void runInput(const uint8_t* bytes, std::size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    const bool isLv2 = data.ConsumeBool();
+    double rate = 44100.0;
+    float vstRate = 44100.0f;
+    if (isLv2) {
+        rate = data.ConsumeBool() ? fuzzhost::interestingDouble(data)
+                                  : data.ConsumeFloatingPointInRange(1.0, 1e6);
+        vstRate = vstRateFor(rate);
+    } else {
+        const unsigned long ladspaRate =
+            data.ConsumeBool() ? data.ConsumeIntegral<uint32_t>() : 44100ul;
+        rate = static_cast<double>(ladspaRate);
+        vstRate = static_cast<float>(ladspaRate);
+    }
+    const fuzzhost::Instance reference;
+    vst::AEffect* e = reference.effect();
+    reference.dispatch(vst::effSetSampleRate, 0, 0, nullptr, vstRate);
+    reference.dispatch(vst::effMainsChanged, 0, 1);
+    const LV2_Feature* const noFeatures[] = {nullptr};
+    void* handle = isLv2 ? lv2()->instantiate(lv2(), rate, "", noFeatures)
+                         : ladspa()->instantiate(ladspa(), static_cast<unsigned long>(rate));
+    fuzzhost::require(handle != nullptr, "instantiate gave no instance");
+    const Ported ported{isLv2, handle};
+
+    // Each buffer exists twice, one for each instance; exactly sized, so that the address
+    // sanitizer sees any access outside.
+    std::array<std::vector<float>, kBuffers> mine, theirs;
+    for (uint32_t b = 0; b < kBuffers; ++b) {
+        const std::size_t frames = data.ConsumeIntegralInRange<std::size_t>(0, 600);
+        mine[b].resize(frames);
+        for (float& x : mine[b]) {
+            x = fuzzhost::anySample<float>(data, data.ConsumeIntegralInRange(0, 4));
+        }
+        theirs[b] = mine[b];
+    }
+    std::array<uint32_t, kAudioPorts> wiring;
+    wiring.fill(kUnconnected);
+    std::array<float, kControls> controls = {0.6f, 0.8f, 0.7f, 0.5f, 0.7f,
+                                             0.4f, 0.8f, 0.4f, 0.8f, 0.8f};
+    std::array<bool, kControls> connected{};
+    for (uint32_t i = 0; i < kControls; ++i) {
+        connected[i] = data.ConsumeBool();
+        ported.connect(kAudioPorts + i, connected[i] ? &controls[i] : nullptr);
+    }
+
+    for (int op = 0; op < 24 && data.remaining_bytes() > 0; ++op) {
+        switch (data.ConsumeIntegralInRange(0, 6)) {
+        case 0: {
+            const uint32_t i = data.ConsumeIntegralInRange<uint32_t>(0, kControls - 1);
+            controls[i] = fuzzhost::anyFloat(data);
+            break;
+        }
+        case 1: {
+            const uint32_t i = data.ConsumeIntegralInRange<uint32_t>(0, kControls - 1);
+            connected[i] = data.ConsumeBool();
+            ported.connect(kAudioPorts + i, connected[i] ? &controls[i] : nullptr);
+            break;
+        }
+        case 2: {
+            const uint32_t port = data.ConsumeIntegralInRange<uint32_t>(0, kAudioPorts - 1);
+            wiring[port] = data.ConsumeIntegralInRange<uint32_t>(0, kUnconnected);
+            ported.connect(port,
+                           wiring[port] == kUnconnected ? nullptr : theirs[wiring[port]].data());
+            break;
+        }
+        case 3: // a port number past the layout: ignored
+            ported.connect(
+                data.ConsumeIntegralInRange<uint32_t>(kAudioPorts + kControls, 0xFFFFFFFFu),
+                &controls[0]);
+            break;
+        default: {
+            bool all = true;
+            std::size_t room = std::numeric_limits<std::size_t>::max();
+            for (const uint32_t b : wiring) {
+                all = all && b != kUnconnected;
+                if (b != kUnconnected) {
+                    room = std::min(room, mine[b].size());
+                }
+            }
+            // A host never runs more frames than its connected buffers hold.
+            const uint32_t frames = static_cast<uint32_t>(
+                data.ConsumeIntegralInRange<std::size_t>(0, all ? room : 600));
+            for (uint32_t i = 0; i < kControls; ++i) {
+                if (connected[i]) {
+                    e->setParameter(e, static_cast<int32_t>(i), controls[i]);
+                }
+            }
+            if (all) {
+                float* in[2] = {mine[wiring[0]].data(), mine[wiring[1]].data()};
+                float* out[2] = {mine[wiring[2]].data(), mine[wiring[3]].data()};
+                e->processReplacing(e, in, out, static_cast<int32_t>(frames));
+            }
+            ported.run(frames);
+            for (uint32_t b = 0; b < kBuffers; ++b) {
+                fuzzhost::require(std::equal(mine[b].begin(), mine[b].end(), theirs[b].begin(),
+                                             [](float x, float y) {
+                                                 return fuzzhost::bitsOf(x) == fuzzhost::bitsOf(y);
+                                             }),
+                                  "a buffer differs from the VST 2.4 module's");
+            }
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
+    fuzzhost::onFreshThread([=] { runInput(bytes, size); });
+    return 0;
+}
