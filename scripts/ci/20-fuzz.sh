@@ -2,8 +2,8 @@
 # Each libFuzzer target for a bounded number of executions under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from the seed corpus in fuzz/corpus/: host sessions,
 # audio, saved states, the two-lane path against a build of the plain one, and the LV2 and LADSPA
-# modules against the VST 2.4 one. Any crash, sanitizer
-# report or broken invariant fails the stage and leaves the input in build-fuzz/artifacts/.
+# modules against the VST 2.4 one. Any crash, sanitizer report or broken invariant fails the
+# stage and leaves the input in build-fuzz/artifacts/.
 # LARKVANE_FUZZ_SCALE=10 runs ten times as many executions.
 set -euo pipefail
 cd "${ROOT:-.}"
