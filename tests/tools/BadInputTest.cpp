@@ -332,7 +332,8 @@ TEST(BadOptions, AreUsageErrors) {
         {{"--tail", "-1"}, "--tail"},
         {{"--tail", "x"}, "--tail"},
         {{"--no-such-option"}, "--no-such-option"},
-        {{"a.wav", "b.wav"}, "b.wav"},
+        // Two inputs render into a folder; a file name for both is a usage error.
+        {{"a.wav", "b.wav", "-o", "c.wav"}, "'c.wav' is none"},
         {{"--set"}, "--set"},
         {{"--compare", "mid=0.2"}, "--compare requires --analyze"},
         {{"--set", "mid=2", "--list"}, "--set 'mid=2': Mid takes a value from 0 to 1"},

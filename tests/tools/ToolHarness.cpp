@@ -258,6 +258,16 @@ namespace {
 
 template <typename Sample>
 std::vector<double> renderOnThisThread(const Audio& input, const Reference& how) {
+    // The earlier instances straight through the entry; the module stays loaded meanwhile, so
+    // the one rendering shares their thread's state.
+    larkvane::host::Module loaded(modulePath(), larkvane::host::FailurePolicy::raise);
+    for (int made = 1; made < how.instance; ++made) {
+        vst::AEffect* earlier = loaded.entry()(larkvane::host::answerVersionOnly);
+        if (earlier == nullptr) {
+            throw std::runtime_error("no instance");
+        }
+        earlier->dispatcher(earlier, vst::effClose, 0, 0, nullptr, 0.0f);
+    }
     std::string error;
     auto plugin = larkvane::host::PluginHost::load(modulePath(), error);
     if (!plugin) {

@@ -72,11 +72,13 @@ void putFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // What the module gives for `input` (mono fed to both channels) in blocks of blockFrames, then
 // tailFrames of silence: interleaved stereo, on the 32-bit or the 64-bit path. The instance is
-// the first made on a fresh thread, as the tool's is, so the dither starts from the same state.
+// the first made on a fresh thread, as the tool's is, so the dither starts from the same state;
+// with `instance` above 1, that many less one are made and closed there first.
 struct Reference {
     bool doublePath = false;
     int blockFrames = 512;
     int64_t tailFrames = 0;
+    int instance = 1;
     std::function<void(larkvane::host::PluginHost&)> configure;
 };
 std::vector<double> renderThroughModule(const Audio& input, const Reference& how);

@@ -115,8 +115,9 @@ void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
                    "With --analyze: the sample rate to measure at, in Hz (default 44100)")
         ->type_name("HZ")
         ->needs(analyze);
-    for (const char* renderOnly : {"INPUT", "--output", "--preset", "--save-preset", "--tail",
-                                   "--format", "--bits", "--block", "--list"}) {
+    for (const char* renderOnly :
+         {"INPUT", "--output", "--preset", "--save-preset", "--tail", "--format", "--bits",
+          "--block", "--list", "--instance", "--program"}) {
         if (const CLI::Option* other = app.get_option_no_throw(renderOnly)) {
             request.refused.push_back(other);
         }

@@ -6,19 +6,25 @@
 
 namespace larkvane::host {
 
-std::unique_ptr<PluginHost> PluginHost::load(const std::string& modulePath, std::string& error) {
+std::unique_ptr<PluginHost> PluginHost::load(const std::string& modulePath, std::string& error,
+                                             int instanceNumber) {
     try {
-        return std::unique_ptr<PluginHost>(new PluginHost(modulePath));
+        return std::unique_ptr<PluginHost>(new PluginHost(modulePath, instanceNumber));
     } catch (const PluginError& e) {
         error = e.what();
         return nullptr;
     }
 }
 
-PluginHost::PluginHost(const std::string& modulePath)
-    : module_(std::make_unique<Module>(modulePath, FailurePolicy::raise)),
-      instance_(std::make_unique<PluginInstance>(module_->entry(), answerVersionOnly,
-                                                 FailurePolicy::raise, module_->path())) {
+PluginHost::PluginHost(const std::string& modulePath, int instanceNumber)
+    : module_(std::make_unique<Module>(modulePath, FailurePolicy::raise)) {
+    for (int made = 1; made < instanceNumber; ++made) {
+        PluginInstance earlier(module_->entry(), answerVersionOnly, FailurePolicy::raise,
+                               module_->path());
+        earlier.dispatch(vst::effOpen);
+    }
+    instance_ = std::make_unique<PluginInstance>(module_->entry(), answerVersionOnly,
+                                                 FailurePolicy::raise, module_->path());
     // Every buffer the tools hand over holds two channels.
     if (effect()->numInputs != 2 || effect()->numOutputs != 2) {
         throw PluginError("plug-in '" + modulePath + "' is not a stereo effect (inputs " +

@@ -17,8 +17,11 @@ namespace larkvane::host {
 class PluginHost {
   public:
     // Null with a message naming the file and the cause when the module does not load or its
-    // descriptor cannot be trusted.
-    static std::unique_ptr<PluginHost> load(const std::string& modulePath, std::string& error);
+    // descriptor cannot be trusted. The instance is the `instanceNumber`-th made on the calling
+    // thread from this load of the module: as many less one are opened and closed before it,
+    // as a host that made others first would have done (random seeds can depend on it).
+    static std::unique_ptr<PluginHost> load(const std::string& modulePath, std::string& error,
+                                            int instanceNumber = 1);
     ~PluginHost();
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
@@ -65,7 +68,7 @@ class PluginHost {
     }
 
   private:
-    explicit PluginHost(const std::string& modulePath);
+    PluginHost(const std::string& modulePath, int instanceNumber);
     template <typename Sample> void checkFinite(Sample** outputs, int32_t frames) const;
 
     std::unique_ptr<Module> module_;

@@ -167,4 +167,13 @@ std::string defaultOutputPath(const std::string& inputPath, int container) {
            (keepExtension ? extension : extensionOf(container));
 }
 
+std::string outputPathIn(const std::string& folder, const std::string& inputPath, int container) {
+    const std::string name = inputPath.substr(inputPath.find_last_of('/') + 1);
+    const std::string extension = text::fileExtension(name);
+    const bool keepExtension = !extension.empty() && containerFromPath(name) == container;
+    const std::string base =
+        keepExtension ? name : text::withoutExtension(name) + "." + extensionOf(container);
+    return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + base;
+}
+
 } // namespace larkvane::render

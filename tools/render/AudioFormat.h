@@ -34,5 +34,8 @@ AudioFormat chooseOutputFormat(const std::optional<std::string>& formatName,
 
 // NAME-larkvane.EXT beside the input.
 std::string defaultOutputPath(const std::string& inputPath, int container);
+// FOLDER/NAME.EXT: the input's own file name in another folder, its extension changed only with
+// the container.
+std::string outputPathIn(const std::string& folder, const std::string& inputPath, int container);
 
 } // namespace larkvane::render

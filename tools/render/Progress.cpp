@@ -9,20 +9,21 @@ namespace larkvane::render {
 ProgressBar::ProgressBar(bool enabled, int64_t totalFrames, std::FILE* stream)
     : enabled_(enabled && totalFrames > 0), total_(totalFrames), stream_(stream) {}
 
-void ProgressBar::update(int64_t framesDone) {
+void ProgressBar::update(int64_t framesDone, const std::string& note) {
     if (!enabled_) {
         return;
     }
     const int percent = static_cast<int>(std::min<int64_t>(100, framesDone * 100 / total_));
-    if (percent == shown_) {
+    if (percent == shown_ && note == note_) {
         return;
     }
     shown_ = percent;
+    note_ = note;
     constexpr int kWidth = 40;
     const int filled = percent * kWidth / 100;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kWidth - filled), '.');
-    std::fprintf(stream_, "\rrendering [%s] %3d%%", bar.c_str(), percent);
+    std::fprintf(stream_, "\rrendering [%s] %3d%%%s", bar.c_str(), percent, note.c_str());
     std::fflush(stream_);
 }
 
@@ -31,6 +32,7 @@ void ProgressBar::finish() {
         std::fprintf(stream_, "\r\033[K");
         std::fflush(stream_);
     }
+    shown_ = -1;
 }
 
 bool stderrIsTerminal() {

@@ -11,7 +11,9 @@ namespace larkvane::render {
 class ProgressBar {
   public:
     ProgressBar(bool enabled, int64_t totalFrames, std::FILE* stream = stderr);
-    void update(int64_t framesDone);
+    // `note` follows the percentage ("3 of 16 files").
+    void update(int64_t framesDone, const std::string& note = "");
+    // Clears the line; the next update draws it again.
     void finish();
 
   private:
@@ -19,6 +21,7 @@ class ProgressBar {
     int64_t total_;
     std::FILE* stream_;
     int shown_ = -1;
+    std::string note_;
 };
 
 // Whether standard error is a terminal a bar can be drawn on.

@@ -27,6 +27,9 @@ const char* const kExamples = R"(Examples:
       standard input to standard output, in the input's format (--format for another)
   larkvane-render --preset larkvane-factory.fxb --program "heavy and bright" riff.wav
       one program of a bank, picked by name (or by number: --program 3)
+  larkvane-render -j 4 takes/*.wav -o rendered/
+      every take into rendered/ under its own name, four at a time; each file's render is
+      what rendering it alone gives, and a file that fails stops no other (exit status 1)
 
 Without -o the output goes beside the input as NAME-larkvane.EXT. The output is written to a
 temporary file and renamed when complete: a failed render leaves nothing behind and the input
@@ -49,15 +52,22 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
         return std::string("larkvane-render: ") + e.what() + " (see larkvane-render --help)\n";
     });
 
-    app.add_option("INPUT", o.input,
+    app.add_option("INPUT", o.inputs,
                    "WAV, AIFF, FLAC or Ogg file, mono or stereo; - reads standard input "
-                   "(default: the built-in demo; a pipe without - is not read)")
+                   "(default: the built-in demo; a pipe without - is not read). Several files "
+                   "render one by one, each into the -o folder (or beside itself)")
         ->type_name("FILE");
     app.add_option("-o,--output", o.output,
                    "Output file; its extension chooses the format; - writes standard output "
                    "(default: NAME-larkvane.EXT beside the input, or ./larkvane-demo.wav for "
-                   "the demo)")
-        ->type_name("FILE");
+                   "the demo). A folder (one that exists, or a name ending in /) gets "
+                   "NAME.EXT of each input")
+        ->type_name("FILE|DIR/");
+    app.add_option("-j,--jobs", o.jobs,
+                   "With several inputs: render N files at once, each by an instance of its own "
+                   "on a thread of its own (default 1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, kMostJobs));
     app.add_option("-s,--set", o.settings,
                    "Set a parameter by the name a host shows (any case) to a value from 0 to "
                    "1; several as NAME=VALUE,NAME=VALUE; repeatable")
@@ -91,6 +101,12 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
     app.add_option("-b,--block", o.blockFrames, "Frames per processing call (default 512)")
         ->type_name("FRAMES")
         ->check(CLI::Range(1, 1 << 20));
+    app.add_option("--instance", o.instance,
+                   "Render as the N-th instance made on its thread: N-1 are opened and closed "
+                   "first, as a host that made others before may have done; the random seeds "
+                   "of the noise and dither depend on it (default 1, at most 1000)")
+        ->type_name("N")
+        ->check(CLI::Range(1, kMostInstances));
     app.add_option("-f,--format", o.format,
                    "Output container: wav, aiff, flac, ogg (default: from the output name's "
                    "extension, else the input's)")

@@ -9,9 +9,16 @@ class App;
 
 namespace larkvane::render {
 
+// The largest --instance: far beyond any host's count, small enough to make in a moment.
+constexpr int kMostInstances = 1000;
+// The most files -j renders at once.
+constexpr int kMostJobs = 256;
+
 // What the user asked for on the command line; empty texts mean "not given".
 struct RenderOptions {
-    std::string input; // empty: the built-in demo
+    std::string input;               // empty: the built-in demo
+    std::vector<std::string> inputs; // as given; several render one by one into a folder
+    int jobs = 1;                    // files rendered at once
     std::string output;
     std::vector<std::string> settings; // NAME=VALUE, applied in order after any preset
     std::string preset;
@@ -23,6 +30,7 @@ struct RenderOptions {
     bool force = false; // --save-preset may replace a file that is not one of our presets
     double tailSeconds = 0.0;
     int blockFrames = 512;
+    int instance = 1; // render as the instance-th made on its thread
     std::string format;
     std::string bits;
     std::string plugin; // empty: larkvane.so beside the executable

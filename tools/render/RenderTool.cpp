@@ -2,6 +2,7 @@
 
 #include "AtomicOutput.h"
 #include "AudioFormat.h"
+#include "BatchRender.h"
 #include "DemoSignal.h"
 #include "ParameterSettings.h"
 #include "PresetFile.h"
@@ -17,7 +18,10 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,13 +32,16 @@ namespace {
 
 constexpr const char* kDemoName = "larkvane-demo";
 
+// Some files of a run over several failed; each has been reported already.
+struct SeveralFailed {};
+
 std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
     std::string error;
     const std::string path = host::chooseModule(o.plugin, error);
     if (path.empty()) {
         throw RenderError(error);
     }
-    auto plugin = host::PluginHost::load(path, error);
+    auto plugin = host::PluginHost::load(path, error, o.instance);
     if (!plugin) {
         throw RenderError(error);
     }
@@ -155,8 +162,11 @@ OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
     return plan;
 }
 
-// The summary goes to `report`, beside the progress bar.
-void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report) {
+// Renders `o.input` (or the demo) through `plugin` into its output; `begin` hears the frames
+// to render, `progress` the frames done.
+RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
+                             const std::function<void(int64_t)>& begin,
+                             const std::function<void(int64_t)>& progress) {
     auto source = openSource(o);
     const OutputPlan plan = planOutput(o, *source);
     RenderSettings settings;
@@ -168,24 +178,21 @@ void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report)
     }
 
     SoundWriter sink(plan.path, plan.format, source->sampleRate());
-    ProgressBar bar(!o.quiet && stderrIsTerminal(), source->frames() + settings.tailFrames);
+    begin(source->frames() + settings.tailFrames);
     const auto started = std::chrono::steady_clock::now();
     plugin.start(static_cast<float>(source->sampleRate()), settings.blockFrames);
     RenderStats stats;
     try {
-        stats = renderThrough(plugin, *source, sink, settings,
-                              [&bar](int64_t done) { bar.update(done); });
+        stats = renderThrough(plugin, *source, sink, settings, progress);
     } catch (...) {
-        bar.finish();
         plugin.stop();
         throw;
     }
     plugin.stop();
     sink.commit();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    bar.finish();
 
-    if (!o.quiet) {
+    {
         RenderSummary summary;
         summary.input = source->description();
         summary.output = namesStandardStream(plan.path) ? "standard output" : plan.path;
@@ -196,12 +203,145 @@ void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report)
         const int e = plan.format.encoding;
         summary.integerFile =
             e != SF_FORMAT_FLOAT && e != SF_FORMAT_DOUBLE && e != SF_FORMAT_VORBIS;
+        return summary;
+    }
+}
+
+// One file, or the demo; the summary goes to `report`, beside the progress bar.
+void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report) {
+    std::optional<ProgressBar> bar;
+    RenderSummary summary;
+    try {
+        summary = renderToOutput(
+            plugin, o, [&](int64_t total) { bar.emplace(!o.quiet && stderrIsTerminal(), total); },
+            [&bar](int64_t done) { bar->update(done); });
+    } catch (...) {
+        if (bar) {
+            bar->finish();
+        }
+        throw;
+    }
+    bar->finish();
+    if (!o.quiet) {
         std::fprintf(report, "%s\n", summaryLine(summary).c_str());
     }
 }
 
-void run(const RenderOptions& o, std::FILE* report, std::FILE* errors) {
-    checkOutputRequest(o);
+// Whether -o names a folder: one that exists, or a name ending in a slash.
+bool namesFolder(const std::string& output) {
+    struct stat info {};
+    return !output.empty() &&
+           (output.back() == '/' || (stat(output.c_str(), &info) == 0 && S_ISDIR(info.st_mode)));
+}
+
+// One input goes into a folder only when the name says so with its slash: a folder where a
+// file's name was meant stays an error.
+bool rendersSeveral(const RenderOptions& o) {
+    return o.inputs.size() > 1 ||
+           (o.inputs.size() == 1 && !o.output.empty() && o.output.back() == '/');
+}
+
+// What the command line alone shows to be wrong with a run over several files.
+void checkBatchRequest(const RenderOptions& o) {
+    for (const std::string& input : o.inputs) {
+        if (namesStandardStream(input)) {
+            throw UsageError("standard input (-) is read alone: it cannot be one of several "
+                             "inputs");
+        }
+    }
+    if (!o.output.empty() && !namesFolder(o.output)) {
+        throw UsageError("with several inputs, -o names a folder, and '" + o.output +
+                         "' is none (a new one is named with a / at the end)");
+    }
+    chooseOutputFormat(given(o.format), given(o.bits), "",
+                       AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
+}
+
+// Where each input goes and how long it is. Inputs that do not open fail on their own turn.
+std::vector<BatchFile> planBatch(const RenderOptions& o) {
+    std::vector<BatchFile> files;
+    for (const std::string& input : o.inputs) {
+        BatchFile file;
+        file.input = input;
+        try {
+            FileSource source(input);
+            const AudioFormat format =
+                chooseOutputFormat(given(o.format), given(o.bits), "", source.format());
+            file.output = o.output.empty() ? defaultOutputPath(input, format.container)
+                                           : outputPathIn(o.output, input, format.container);
+            file.frames = source.frames() + std::llround(o.tailSeconds * source.sampleRate());
+        } catch (const RenderError& e) {
+            file.failure = e.what();
+        }
+        files.push_back(file);
+    }
+    // Two files into one output, or one file's output over another's input, would make a
+    // result depend on the order: refused before anything is written.
+    std::map<std::string, const BatchFile*> outputs;
+    for (const BatchFile& file : files) {
+        if (file.output.empty()) {
+            continue;
+        }
+        const auto [at, added] = outputs.emplace(file.output, &file);
+        if (!added) {
+            throw UsageError("'" + at->second->input + "' and '" + file.input +
+                             "' would both be written to '" + file.output + "'");
+        }
+        for (const BatchFile& other : files) {
+            if (&other != &file &&
+                (other.input == file.output || sameExistingFile(file.output, other.input))) {
+                throw UsageError("'" + file.output + "', the output of '" + file.input +
+                                 "', is an input of this run");
+            }
+        }
+    }
+    return files;
+}
+
+// Every input on an instance of its own, made on a fresh thread, as rendering it alone does.
+bool renderSeveral(const RenderOptions& o, const std::string& modulePath, std::FILE* errors) {
+    if (!o.output.empty() && o.output.back() == '/' &&
+        !namesFolder(o.output.substr(0, o.output.size() - 1))) {
+        throw RenderError("cannot write into '" + o.output + "': no such folder");
+    }
+    const std::vector<BatchFile> files = planBatch(o);
+    const auto renderFile = [&o, &modulePath](const BatchFile& file,
+                                              const std::function<void(int64_t)>& progress) {
+        RenderOptions one = o;
+        one.input = file.input;
+        one.output = file.output;
+        one.plugin = modulePath;
+        auto plugin = loadPlugin(one);
+        if (!one.preset.empty()) {
+            loadPreset(*plugin, one.preset, one.program);
+        }
+        for (const std::string& text : one.settings) {
+            applySettings(*plugin, text);
+        }
+        return renderToOutput(
+            *plugin, one, [](int64_t) {}, progress);
+    };
+    const BatchOutcome outcome = renderBatch(files, o.jobs, o.quiet, renderFile, errors);
+    if (outcome.failed > 0) {
+        std::fprintf(errors, "larkvane-render: %d of %zu files failed, %d rendered\n",
+                     outcome.failed, files.size(), outcome.rendered);
+    } else if (!o.quiet) {
+        std::fprintf(errors, "%zu files rendered\n", files.size());
+    }
+    return outcome.failed == 0;
+}
+
+void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
+    RenderOptions o = asked;
+    const bool several = rendersSeveral(o);
+    if (!several && !o.inputs.empty()) {
+        o.input = o.inputs.front();
+    }
+    if (several) {
+        checkBatchRequest(o);
+    } else {
+        checkOutputRequest(o);
+    }
     auto plugin = loadPlugin(o);
     if (!o.preset.empty()) {
         loadPreset(*plugin, o.preset, o.program);
@@ -219,7 +359,15 @@ void run(const RenderOptions& o, std::FILE* report, std::FILE* errors) {
     }
     // Listing or saving alone is a complete request; the demo renders only when nothing else
     // was asked for.
-    if (o.input.empty() && (o.list || !o.savePreset.empty())) {
+    if (o.inputs.empty() && o.input.empty() && (o.list || !o.savePreset.empty())) {
+        return;
+    }
+    if (several) {
+        const std::string modulePath = host::fullPath(plugin->modulePath());
+        plugin.reset();
+        if (!renderSeveral(o, modulePath, errors)) {
+            throw SeveralFailed();
+        }
         return;
     }
     render(*plugin, o, errors);
@@ -231,6 +379,8 @@ int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* er
     try {
         run(options, report, errors);
         return 0;
+    } catch (const SeveralFailed&) {
+        // Each failure has had its message.
     } catch (const UsageError& e) {
         std::fprintf(errors, "larkvane-render: %s\n", e.what());
         return 2;

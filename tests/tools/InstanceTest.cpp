@@ -1,0 +1,123 @@
+// --instance N: the render of the N-th instance made on its thread, as a host that made others
+// first gets it.
+
+#include "ToolHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sndfile.h>
+
+namespace tooltest {
+namespace {
+
+constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Above Compres 0.5 the stages amplify the near-silence noise, whose seeds the number sets.
+std::vector<std::string> stagesRun() {
+    return {"--set", "compres=0.7,hspeakr=0.5"};
+}
+
+std::function<void(larkvane::host::PluginHost&)> stagesRunByHand() {
+    return [](larkvane::host::PluginHost& plugin) {
+        plugin.setParameter(plugin.findParameter("Compres"), 0.7f);
+        plugin.setParameter(plugin.findParameter("HSpeakr"), 0.5f);
+    };
+}
+
+struct InstanceCase {
+    const char* name;
+    int instance;
+    bool doublePath;
+};
+
+class InstanceRender : public ::testing::TestWithParam<InstanceCase> {};
+
+TEST_P(InstanceRender, IsTheModulesInstanceOfThatNumber) {
+    const InstanceCase& c = GetParam();
+    ScratchFolder folder;
+    const Audio input = testTone(2, 44100, 0.3, kFloatWav);
+    writeAudio(folder.file("in.wav"), input);
+    std::vector<std::string> args = stagesRun();
+    args.insert(args.end(), {"--instance", std::to_string(c.instance), folder.file("in.wav"), "-o",
+                             folder.file("out.wav")});
+    if (c.doublePath) {
+        args.insert(args.end(), {"--double", "--bits", "double"});
+    }
+    const RunResult run = runRender(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Reference how;
+    how.instance = c.instance;
+    how.doublePath = c.doublePath;
+    how.configure = stagesRunByHand();
+    EXPECT_TRUE(
+        sameBits(readAudio(folder.file("out.wav")).samples, renderThroughModule(input, how)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, InstanceRender,
+                         ::testing::Values(InstanceCase{"First", 1, false},
+                                           InstanceCase{"Second", 2, false},
+                                           InstanceCase{"Fifth", 5, false},
+                                           InstanceCase{"ThirdDouble", 3, true},
+                                           InstanceCase{"Largest", 1000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Instance, EachNumberGivesItsOwnRenderAndOneIsTheDefault) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.3, kFloatWav));
+    const auto render = [&folder](const std::vector<std::string>& extra, const std::string& out) {
+        std::vector<std::string> args = stagesRun();
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {folder.file("in.wav"), "-o", folder.file(out)});
+        EXPECT_EQ(runRender(args).status, 0);
+        return fileBytes(folder.file(out));
+    };
+    const std::vector<uint8_t> plain = render({}, "plain.wav");
+    EXPECT_EQ(render({"--instance", "1"}, "one.wav"), plain);
+    const std::vector<uint8_t> second = render({"--instance", "2"}, "two.wav");
+    const std::vector<uint8_t> third = render({"--instance", "3"}, "three.wav");
+    EXPECT_NE(second, plain);
+    EXPECT_NE(third, plain);
+    EXPECT_NE(third, second);
+}
+
+struct BadInstance {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class InstanceRejects : public ::testing::TestWithParam<BadInstance> {};
+
+TEST_P(InstanceRejects, AsAUsageErrorWritingNothing) {
+    const BadInstance& c = GetParam();
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {folder.file("in.wav"), "-o", folder.file("out.wav")});
+    const RunResult run = runRender(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"in.wav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, InstanceRejects,
+    ::testing::Values(
+        BadInstance{"Zero", {"--instance", "0"}, "--instance: Value 0 not in range 1 to 1000"},
+        BadInstance{"Negative", {"--instance", "-3"}, "--instance"},
+        BadInstance{"AboveTheLargest", {"--instance", "1001"}, "not in range 1 to 1000"},
+        BadInstance{"Huge", {"--instance", "99999999999999999999"}, "--instance"},
+        BadInstance{"Fraction", {"--instance", "1.5"}, "--instance"},
+        BadInstance{"NotANumber", {"--instance", "second"}, "--instance"},
+        BadInstance{"Empty", {"--instance", ""}, "--instance"},
+        BadInstance{"WithAnalyze", {"--instance", "2", "--analyze", "x.png"}, "leave out"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tooltest

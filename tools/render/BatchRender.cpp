@@ -1,0 +1,102 @@
+#include "BatchRender.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+namespace larkvane::render {
+
+namespace {
+
+// What a file's thread leaves for the thread that reports.
+struct FileState {
+    std::atomic<int64_t> framesDone{0};
+    bool finished = false; // under the report lock
+    bool reported = false;
+    bool ok = false;
+    std::string line; // the summary, or the message
+};
+
+void renderOnFreshThread(const BatchFile& file, const FileRenderer& renderFile, FileState& state) {
+    std::string line;
+    bool ok = false;
+    // A thread of its own: the instance is the first made there, whatever ran before.
+    std::thread([&] {
+        try {
+            if (!file.failure.empty()) {
+                throw std::runtime_error(file.failure);
+            }
+            line = summaryLine(renderFile(file, [&state](int64_t done) {
+                state.framesDone.store(done, std::memory_order_relaxed);
+            }));
+            ok = true;
+        } catch (const std::bad_alloc&) {
+            line = "out of memory";
+        } catch (const std::exception& e) {
+            line = e.what();
+        }
+    }).join();
+    state.ok = ok;
+    state.line = ok ? line : "larkvane-render: " + file.input + ": " + line;
+}
+
+} // namespace
+
+BatchOutcome renderBatch(const std::vector<BatchFile>& files, int jobs, bool quiet,
+                         const FileRenderer& renderFile, std::FILE* errors) {
+    std::vector<FileState> states(files.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex lock;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            renderOnFreshThread(files[i], renderFile, states[i]);
+            std::lock_guard<std::mutex> hold(lock);
+            states[i].finished = true;
+        }
+    };
+    std::vector<std::thread> workers;
+    const auto count = static_cast<std::size_t>(std::max(1, jobs));
+    for (std::size_t w = 0; w < std::min(count, files.size()); ++w) {
+        workers.emplace_back(work);
+    }
+
+    int64_t total = 0;
+    for (const BatchFile& f : files) {
+        total += f.frames;
+    }
+    ProgressBar bar(!quiet && stderrIsTerminal(), total);
+    BatchOutcome outcome;
+    const auto report = [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        int64_t done = 0;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            FileState& s = states[i];
+            done += s.finished ? files[i].frames : std::min(files[i].frames, s.framesDone.load());
+            if (s.finished && !s.reported) {
+                s.reported = true;
+                (s.ok ? outcome.rendered : outcome.failed) += 1;
+                if (!s.ok || !quiet) {
+                    bar.finish();
+                    std::fprintf(errors, "%s\n", s.line.c_str());
+                }
+            }
+        }
+        const int finished = outcome.rendered + outcome.failed;
+        bar.update(done, " " + std::to_string(finished) + " of " + std::to_string(files.size()) +
+                             " files");
+        return static_cast<std::size_t>(finished) == files.size();
+    };
+    while (!report()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (std::thread& w : workers) {
+        w.join();
+    }
+    bar.finish();
+    return outcome;
+}
+
+} // namespace larkvane::render

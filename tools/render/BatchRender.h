@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Progress.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace larkvane::render {
+
+// One file of a run over several: where it goes, how long it is (for the progress line), and
+// why it cannot render, when that is known before it starts.
+struct BatchFile {
+    std::string input;
+    std::string output;
+    int64_t frames = 0;
+    std::string failure;
+};
+
+// Renders one file on the calling thread, reporting frames done; throws what a render throws.
+using FileRenderer = std::function<RenderSummary(
+    const BatchFile& file, const std::function<void(int64_t framesDone)>& progress)>;
+
+struct BatchOutcome {
+    int rendered = 0;
+    int failed = 0;
+};
+
+// Every file on a fresh thread of its own, at most `jobs` at once, so that a file's result
+// does not depend on which others ran or in what order. One progress line covers them all; a
+// summary line per file as it is done, a message per failure; a failed file stops no other.
+BatchOutcome renderBatch(const std::vector<BatchFile>& files, int jobs, bool quiet,
+                         const FileRenderer& renderFile, std::FILE* errors);
+
+} // namespace larkvane::render
