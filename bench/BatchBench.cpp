@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
