@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Renders a fixed matrix of cases (tests/crossmachine) with the Linux x86-64 build and compares,
+# bit for bit, the same cases rendered by
+#   no-fma     the same build with glibc's FMA and AVX2 code hidden (GLIBC_TUNABLES),
+#   wine-27f   the Windows DLL under wine, driven by the matrix built for Windows, each case on a
+#   wine-37f   thread with x87 control word 0x27f (the Windows default) or 0x37f,
+#   aarch64    the AArch64 build under qemu-user.
+# One ok or FAIL line per build and case, then `N passed, N failed`; exits non-zero on any FAIL.
+# LARKVANE_KEEP=1 keeps the renders.
+set -euo pipefail
+export LC_ALL=C
+cd "${ROOT:-.}"
+jobs=${JOBS:-2}
+started=$(date +%s)
+
+for tool in wine wineboot wineserver qemu-aarch64-static aarch64-linux-gnu-g++ \
+  aarch64-linux-gnu-objdump aarch64-linux-gnu-nm x86_64-w64-mingw32-g++-posix; do
+  command -v "$tool" >/dev/null || { echo "error: $tool missing (scripts/install-deps)" >&2; exit 1; }
+done
+
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs" --target larkvane larkvane-render-matrix >/dev/null
+}
+build release
+build mingw
+build aarch64
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/larkvane-cross.XXXXXX")
+export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  [ ! -d "$WINEPREFIX" ] || wineserver -k 2>/dev/null || true
+  if [ "${LARKVANE_KEEP:-0}" = 1 ]; then echo "renders kept in $out"; else rm -rf "$out"; fi
+}
+trap cleanup EXIT
+
+matrix=build/larkvane-render-matrix
+passed=0 failed=0
+check() {
+  if [ "$2" = "$3" ]; then
+    echo "ok: $1: $2"; passed=$((passed + 1))
+  else
+    echo "FAIL: $1: got '$2', want '$3'"; failed=$((failed + 1))
+  fi
+}
+
+# The AArch64 module must compute as written (no fused multiply-add) on the plain path.
+fused=$(aarch64-linux-gnu-objdump -d build-aarch64/larkvane.so |
+  grep -cE '[[:space:]]f(n)?m(add|sub)[[:space:]]' || true)
+check "aarch64: fused multiply-add instructions in larkvane.so" "$fused" 0
+twolane=$(aarch64-linux-gnu-nm -C build-aarch64/larkvane.so | grep -c 'twolane::' || true)
+check "aarch64: two-lane path symbols in larkvane.so" "$twolane" 0
+grep -qw fma /proc/cpuinfo ||
+  echo "note: this processor has no FMA, so no-fma renders what the reference renders"
+
+"$matrix" render build/larkvane.so "$out/linux-x86-64"
+
+renders=()
+# How a render went: its last line, or FAIL and its log.
+finished() {
+  local label=$1 status=$2 seconds=$3
+  if [ "$status" -eq 0 ]; then
+    echo "$label: $(tail -1 "$out/$label.log") ($seconds s in all)"
+    renders+=("$label")
+  else
+    echo "FAIL: $label: the render failed:"; sed 's/^/  /' "$out/$label.log"
+    failed=$((failed + 1))
+  fi
+}
+render() {
+  local label=$1 t0 status=0
+  shift
+  t0=$(date +%s)
+  "$@" >"$out/$label.log" 2>&1 || status=$?
+  finished "$label" "$status" $(($(date +%s) - t0))
+}
+
+# The emulated render is the slow one: it runs beside the others.
+arm_t0=$(date +%s)
+qemu-aarch64-static -L /usr/aarch64-linux-gnu build-aarch64/larkvane-render-matrix \
+  render build-aarch64/larkvane.so "$out/aarch64" >"$out/aarch64.log" 2>&1 &
+arm_pid=$!
+
+render no-fma env GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$matrix" render build/larkvane.so \
+  "$out/no-fma"
+t0=$(date +%s)
+wineboot --init >"$out/wineboot.log" 2>&1 </dev/null && wineserver -w
+echo "wine: prefix made in $(($(date +%s) - t0)) s"
+for word in 27f 37f; do
+  render "wine-$word" wine build-mingw/larkvane-render-matrix.exe render build-mingw/larkvane.dll \
+    "$out/wine-$word" --x87 "0x$word" </dev/null
+done
+arm_status=0
+wait "$arm_pid" || arm_status=$?
+finished aarch64 "$arm_status" $(($(date +%s) - arm_t0))
+
+for label in "${renders[@]}"; do
+  lines=$("$matrix" compare "$label" "$out/linux-x86-64" "$out/$label" || true)
+  printf '%s\n' "$lines"
+  passed=$((passed + $(grep -c '^ok:' <<<"$lines" || true)))
+  failed=$((failed + $(grep -c '^FAIL:' <<<"$lines" || true)))
+done
+echo "cross-machine stage took $(($(date +%s) - started)) s"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
