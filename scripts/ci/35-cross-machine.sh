@@ -64,7 +64,7 @@ finished() {
     echo "$label: $(tail -1 "$out/$label.log") ($seconds s in all)"
     renders+=("$label")
   else
-    echo "FAIL: $label: the render failed:"; sed 's/^/  /' "$out/$label.log"
+    echo "FAIL: $label: the render failed (exit status $status):"; sed 's/^/  /' "$out/$label.log"
     failed=$((failed + 1))
   fi
 }
@@ -87,6 +87,8 @@ render no-fma env GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$matrix" render bu
 t0=$(date +%s)
 wineboot --init >"$out/wineboot.log" 2>&1 </dev/null && wineserver -w
 echo "wine: prefix made in $(($(date +%s) - t0)) s"
+# One server for both runs, so the second never meets the first one's server shutting down.
+wineserver -p
 for word in 27f 37f; do
   render "wine-$word" wine build-mingw/larkvane-render-matrix.exe render build-mingw/larkvane.dll \
     "$out/wine-$word" --x87 "0x$word" </dev/null
