@@ -1,6 +1,10 @@
-# The module must export exactly VSTPluginMain and main (one function under both names): any
-# other defined dynamic symbol could clash with the host's or another plug-in's.
-# cmake -DMODULE=<file> -DNM=<nm> -P CheckExports.cmake
+# The module must export exactly VSTPluginMain and main (one function under both names), or the
+# one entry named in WANT: any other defined dynamic symbol could clash with the host's or
+# another plug-in's.
+# cmake -DMODULE=<file> -DNM=<nm> [-DWANT=<entry>] -P CheckExports.cmake
+if(NOT DEFINED WANT)
+  set(WANT "VSTPluginMain;main")
+endif()
 execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -19,10 +23,10 @@ endforeach()
 list(SORT names)
 list(REMOVE_DUPLICATES addresses)
 list(LENGTH addresses distinct)
-if(NOT names STREQUAL "VSTPluginMain;main")
-  message(FATAL_ERROR "exports: '${names}', want exactly 'VSTPluginMain;main'")
+if(NOT names STREQUAL WANT)
+  message(FATAL_ERROR "exports: '${names}', want exactly '${WANT}'")
 endif()
 if(NOT distinct EQUAL 1)
-  message(FATAL_ERROR "VSTPluginMain and main are ${distinct} functions, want one")
+  message(FATAL_ERROR "'${names}' are ${distinct} functions, want one")
 endif()
 message(STATUS "exports: ${names} at ${addresses}")
