@@ -30,25 +30,33 @@ for target in session process chunk paths ports; do
   n=$((runs[$target] * scale))
   if "$fuzzer" -runs="$n" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
-    # Edges the corpus reaches after the run in the plug-in's own code (dsp/, core/, the bindings) of the
-    # module under test. libFuzzer lists every function of every loaded module as COVERED_FUNC or
-    # UNCOVERED_FUNC with "edges: reached/all". Every target loads the plain build too, but only
-    # the paths target runs it; it names its sources under plain-module/ and is counted apart.
+    # Edges the corpus reaches after the run in the plug-in's own code (dsp/, core/, the
+    # bindings), for each module apart. libFuzzer lists every function of every loaded module as
+    # COVERED_FUNC or UNCOVERED_FUNC with "edges: reached/all". The VST module links the
+    # libraries; the others (the plain build, which every target loads and the paths target
+    # runs, and the LV2 and LADSPA modules of the ports target) are compiled on their own and
+    # name their sources under NAME-module/.
     coverage=$("$fuzzer" -runs=0 -print_coverage=1 "$work" "fuzz/corpus/$target" 2>&1 |
       awk -v root="$source/" '
         /^(UN)?COVERED_FUNC: / {
           file = $NF
-          module = "tested"
-          if (index(file, root "plain-module/") == 1) {
-            module = "plain"
-            file = root substr(file, length(root "plain-module/") + 1)
+          if (index(file, root) != 1) next
+          file = substr(file, length(root) + 1)
+          module = "vst"
+          if (match(file, /^[a-z0-9]+-module\//)) {
+            module = substr(file, 1, RLENGTH - length("-module/"))
+            file = substr(file, RLENGTH + 1)
           }
-          if (index(file, root) != 1 || substr(file, length(root) + 1) !~ /^(dsp|vst|core|lv2|ladspa)\//) next
+          if (file !~ /^(dsp|core|vst|lv2|ladspa)\//) next
           split($5, e, "/"); reached[module] += e[1]; edges[module] += e[2]
         }
         END {
-          printf "%d of %d edges in dsp/, core/, vst/, lv2/, ladspa/", reached["tested"], edges["tested"]
-          if (reached["plain"] > 0) printf " (plain build: %d of %d)", reached["plain"], edges["plain"]
+          printf "edges reached in dsp/, core/ and the bindings: VST module %d of %d", reached["vst"], edges["vst"]
+          n = split("plain lv2 ladspa", others, " ")
+          label["plain"] = "plain build"; label["lv2"] = "LV2 module"; label["ladspa"] = "LADSPA module"
+          for (i = 1; i <= n; i++)
+            if (reached[others[i]] > 0)
+              printf ", %s %d of %d", label[others[i]], reached[others[i]], edges[others[i]]
         }')
     echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1); $coverage"
     passed=$((passed + 1))
