@@ -62,12 +62,20 @@ inline float floatOfBits(uint32_t b) {
     return f;
 }
 
+// Sanitizer builds run a twentieth of each sweep: what they look for (reads outside the tables,
+// undefined behaviour) shows on few arguments, and the plain build runs them all.
+#if defined(LARKVANE_MATH_SANITIZED)
+constexpr uint64_t kSweepDivisor = 20;
+#else
+constexpr uint64_t kSweepDivisor = 1;
+#endif
+
 // How many cases a sweep runs: its CI default, or LARKVANE_MATH_SCALE times that
 // (LARKVANE_MATH_SCALE=0 is taken as 1).
 inline uint64_t scaled(uint64_t ciDefault) {
     const char* s = std::getenv("LARKVANE_MATH_SCALE");
     const uint64_t f = s != nullptr ? std::strtoull(s, nullptr, 10) : 1;
-    return ciDefault * (f == 0 ? 1 : f);
+    return ciDefault / kSweepDivisor * (f == 0 ? 1 : f);
 }
 
 inline bool exhaustive() {

@@ -103,7 +103,7 @@ float floatAt(uint64_t i, uint64_t stride) {
 // The set-up's cube, square of p * 0.9 and fourth power, against pow(x, 3), pow(x, 2) and
 // pow(x, 4). LARKVANE_MATH_EXHAUSTIVE=1 checks every float in 0..1.
 TEST(Power, ShortcutsAreCorrectlyRoundedForFloatsInZeroToOne) {
-    const uint64_t stride = test::exhaustive() ? 1 : 97;
+    const uint64_t stride = test::exhaustive() ? 1 : 97 * test::kSweepDivisor;
     const uint64_t count = floatCount(stride);
     const uint64_t failures = test::sweep(count, [&](uint64_t first, uint64_t end, Mpfr& m) {
         uint64_t bad = 0;

@@ -153,7 +153,7 @@ TEST(Sine, ArgumentsNearestToMidpointsAreCorrectlyRounded) {
         nearest.insert(nearest.end(), found.begin(), found.end());
         return 0;
     });
-    ASSERT_GT(nearest.size(), 50u);
+    ASSERT_GT(nearest.size(), count / 20000); // about one in 5000 lies that near
     Mpfr mpfr;
     double closest = 1.0;
     for (const Near& n : nearest) {
