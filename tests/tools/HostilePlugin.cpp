@@ -18,6 +18,8 @@ struct Misdeeds {
     intptr_t chunkSize = 16;
     bool nan = false;             // getParameter and processing give NaN
     bool noInstance = false;      // the entry gives no descriptor
+    bool noMagic = false;         // the descriptor lacks 'VstP'
+    bool noProcess = false;       // the descriptor lacks processReplacing
     std::size_t textLength = 600; // far past every limit (8, 24, 32 or 64 characters)
 };
 
@@ -47,6 +49,10 @@ constexpr Misdeeds misdeeds() {
     m.noInstance = true;
 #elif HOSTILE_CASE == 12
     m.textLength = 4100; // past even what a careful host gives, yet into its guard bytes
+#elif HOSTILE_CASE == 13
+    m.noMagic = true;
+#elif HOSTILE_CASE == 14
+    m.noProcess = true;
 #else
 #error "HOSTILE_CASE names no case"
 #endif
@@ -135,11 +141,11 @@ VSTPluginMain(vst::audioMasterCallback host) {
     }
     const Misdeeds m = misdeeds();
     gEffect = vst::AEffect{};
-    gEffect.magic = vst::kEffectMagic;
+    gEffect.magic = m.noMagic ? 0 : vst::kEffectMagic;
     gEffect.dispatcher = dispatch;
     gEffect.setParameter = setParameter;
     gEffect.getParameter = getParameter;
-    gEffect.processReplacing = process<float>;
+    gEffect.processReplacing = m.noProcess ? nullptr : process<float>;
     gEffect.processDoubleReplacing = process<double>;
     gEffect.numPrograms = m.programs;
     gEffect.numParams = m.parameters;

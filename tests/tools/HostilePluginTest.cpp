@@ -95,6 +95,16 @@ const HostileCase kCases[] = {
      {1, "wrote past a 4096-byte text"},
      {1, "wrote past a 4096-byte text"},
      {1, "wrote past a 4096-byte text"}},
+    {"no-magic",
+     {1, "its descriptor lacks the VST magic"},
+     {1, "its descriptor lacks the VST magic"},
+     {1, "its descriptor lacks the VST magic"},
+     {1, "its descriptor lacks the VST magic"}},
+    {"no-process",
+     {1, "its descriptor lacks a function every host calls"},
+     {1, "its descriptor lacks a function every host calls"},
+     {1, "its descriptor lacks a function every host calls"},
+     {1, "its descriptor lacks a function every host calls"}},
 };
 
 class HostilePlugin : public ::testing::TestWithParam<HostileCase> {
