@@ -1,0 +1,259 @@
+// Every renderer command that --help and the README show, run as a user types it (through the
+// shell, from a folder holding the files it names) and held to what its text promises.
+
+#include "ToolHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sndfile.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tooltest {
+namespace {
+
+struct DocumentedCommand {
+    const char* name;
+    const char* command;             // as printed, comments and surrounding blanks removed
+    std::vector<const char*> writes; // files it must leave, relative to the folder it runs in
+    const char* standardOutput;      // what standard output must start with ("" anything)
+};
+
+const DocumentedCommand kCommands[] = {
+    // --help
+    {"HelpDemo", "larkvane-render", {"larkvane-demo.wav"}, ""},
+    {"HelpBeside", "larkvane-render guitar.wav", {"guitar-larkvane.wav"}, ""},
+    {"HelpSetTail",
+     "larkvane-render --set compres=0.9,output=0.5 --tail 2 guitar.flac -o amp.wav",
+     {"amp.wav"},
+     ""},
+    {"HelpPresetDouble",
+     "larkvane-render --preset crunch.fxp --double --bits float guitar.wav",
+     {"guitar-larkvane.wav"},
+     ""},
+    {"HelpList", "larkvane-render --list --set sub=0.6", {}, "module "},
+    {"HelpBankToProgram",
+     "larkvane-render --preset crunch.fxb --save-preset crunch.fxp",
+     {"crunch.fxp"},
+     ""},
+    {"Pipe", "sox take.flac -t wav - | larkvane-render - -o - | aplay", {}, "RIFF"},
+    {"HelpBankProgram",
+     "larkvane-render --preset larkvane-factory.fxb --program \"heavy and bright\" riff.wav",
+     {"riff-larkvane.wav"},
+     ""},
+    {"HelpBatch",
+     "larkvane-render -j 4 takes/*.wav -o rendered/",
+     {"rendered/take1.wav", "rendered/take2.wav"},
+     ""},
+    // README
+    {"ReadmeDemo", "build/larkvane-render", {"larkvane-demo.wav"}, ""},
+    {"ReadmeBeside", "build/larkvane-render guitar.wav", {"guitar-larkvane.wav"}, ""},
+    {"ReadmeSetTail",
+     "build/larkvane-render --set compres=0.9,output=0.5 --tail 2 guitar.flac -o amp.wav",
+     {"amp.wav"},
+     ""},
+    {"ReadmeList", "build/larkvane-render --list", {}, "module "},
+    {"ReadmeHelp", "build/larkvane-render --help", {}, "Renders an audio file"},
+    {"ReadmeToSsh",
+     "larkvane-render guitar.wav -o - --format flac | ssh studio 'cat > amp.flac'",
+     {},
+     "fLaC"},
+    {"ReadmeFactoryProgram",
+     "build/larkvane-render --preset presets/clean-and-dark.fxp guitar.wav",
+     {"guitar-larkvane.wav"},
+     ""},
+    {"ReadmeFactoryBank",
+     "build/larkvane-render --preset presets/larkvane-factory.fxb --program \"heavy and bright\" "
+     "guitar.wav",
+     {"guitar-larkvane.wav"},
+     ""},
+    {"ReadmeBatch",
+     "build/larkvane-render -j 4 --set compres=0.7 takes/*.wav -o rendered/",
+     {"rendered/take1.wav", "rendered/take2.wav"},
+     ""},
+    {"ReadmeAnalyze",
+     "larkvane-render --analyze default.png",
+     {"default.png", "default.csv", "default.settings.csv"},
+     ""},
+    {"ReadmeAnalyzeRate",
+     "larkvane-render --analyze dark.png --set hspeakr=0.3 --rate 48000",
+     {"dark.png", "dark.csv", "dark.settings.csv"},
+     ""},
+    {"ReadmeAnalyzeCompare",
+     "larkvane-render --analyze cmp.png --compare \"\" --compare \"compres=0.2,output=0.5\" "
+     "--compare hspeakr=0.2",
+     {"cmp.png", "cmp.csv", "cmp.settings.csv"},
+     ""},
+};
+
+std::string collapsed(const std::string& text) {
+    std::istringstream words(text);
+    std::string word, out;
+    while (words >> word) {
+        out += (out.empty() ? "" : " ") + word;
+    }
+    return out;
+}
+
+std::string withoutComment(const std::string& line) {
+    const std::size_t hash = line.find(" #");
+    return hash == std::string::npos ? line : line.substr(0, hash);
+}
+
+std::vector<std::string> pipelineStages(const std::string& command) {
+    std::vector<std::string> stages;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = command.find(" | ", start)) != std::string::npos;
+         start = bar + 3) {
+        stages.push_back(command.substr(start, bar - start));
+    }
+    stages.push_back(command.substr(start));
+    return stages;
+}
+
+bool isRenderStage(const std::string& stage) {
+    const std::string first = stage.substr(0, stage.find(' '));
+    return first == "larkvane-render" || first == "build/larkvane-render";
+}
+
+bool runsTheRenderer(const std::string& command) {
+    const std::vector<std::string> stages = pipelineStages(command);
+    return std::any_of(stages.begin(), stages.end(), isRenderStage);
+}
+
+// The example lines of --help: indented by two, their explanations by six.
+std::set<std::string> helpCommands() {
+    const RunResult help = runRender({"--help"});
+    std::set<std::string> out;
+    std::istringstream lines(help.out.substr(help.out.find("Examples:")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0 &&
+            runsTheRenderer(collapsed(line))) {
+            out.insert(collapsed(line));
+        }
+    }
+    return out;
+}
+
+// The README's code lines (indented by four, a trailing backslash joins the next line).
+std::set<std::string> readmeCommands() {
+    std::ifstream readme(LARKVANE_SOURCE_DIR "/README.md");
+    std::set<std::string> out;
+    std::string pending;
+    for (std::string line; std::getline(readme, line);) {
+        if (pending.empty() && line.rfind("    ", 0) != 0) {
+            continue;
+        }
+        line = withoutComment(line);
+        if (!line.empty() && line.back() == '\\') {
+            pending += line.substr(0, line.size() - 1) + " ";
+            continue;
+        }
+        const std::string command = collapsed(pending + line);
+        pending.clear();
+        if (runsTheRenderer(command)) {
+            out.insert(command);
+        }
+    }
+    return out;
+}
+
+TEST(DocumentedCommands, EveryOneShownHasItsRowAndEveryRowIsShown) {
+    std::set<std::string> shown = helpCommands();
+    const std::set<std::string> readme = readmeCommands();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_FALSE(readme.empty());
+    shown.insert(readme.begin(), readme.end());
+    std::set<std::string> rows;
+    for (const DocumentedCommand& c : kCommands) {
+        rows.insert(c.command);
+    }
+    for (const std::string& command : shown) {
+        EXPECT_EQ(rows.count(command), 1u) << "shown but not run here: " << command;
+    }
+    for (const std::string& row : rows) {
+        EXPECT_EQ(shown.count(row), 1u) << "run here but no longer shown: " << row;
+    }
+}
+
+// What the commands name: short takes, the factory presets under the names the examples use,
+// the renderer by name and as build/larkvane-render, and the folder the batch examples write
+// into (-o names one that exists).
+void layOutUsersFolder(const ScratchFolder& f) {
+    const std::string renderFolder = [] {
+        const std::string path = LARKVANE_RENDER_PATH;
+        return path.substr(0, path.rfind('/'));
+    }();
+    const std::string presets = LARKVANE_SOURCE_DIR "/presets";
+    for (const char* folder : {"bin", "build", "takes", "rendered"}) {
+        mkdir(f.file(folder).c_str(), 0755);
+    }
+    const std::string links[][2] = {
+        {LARKVANE_RENDER_PATH, "bin/larkvane-render"},
+        {LARKVANE_RENDER_PATH, "build/larkvane-render"},
+        {LARKVANE_MODULE_PATH, "build/larkvane.so"},
+        {presets, "presets"},
+    };
+    for (const auto& link : links) {
+        ASSERT_EQ(symlink(link[0].c_str(), f.file(link[1]).c_str()), 0) << link[1];
+    }
+    const int pcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    writeAudio(f.file("guitar.wav"), testTone(2, 44100, 0.5, pcm16));
+    writeAudio(f.file("guitar.flac"), testTone(1, 48000, 0.5, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    writeAudio(f.file("riff.wav"), testTone(1, 44100, 0.5, pcm16));
+    writeAudio(f.file("takes/take1.wav"), testTone(2, 44100, 0.3, pcm16));
+    writeAudio(f.file("takes/take2.wav"), testTone(1, 44100, 0.4, pcm16));
+    putFileBytes(f.file("crunch.fxp"), fileBytes(presets + "/heavy-and-bright.fxp"));
+    putFileBytes(f.file("crunch.fxb"), fileBytes(presets + "/larkvane-factory.fxb"));
+    putFileBytes(f.file("larkvane-factory.fxb"), fileBytes(presets + "/larkvane-factory.fxb"));
+}
+
+class DocumentedCommandRun : public ::testing::TestWithParam<DocumentedCommand> {};
+
+// Only the renderer's own stage of a pipeline runs; a stage before it is stood in for by a WAV
+// file on standard input, and its standard output is kept for the check.
+TEST_P(DocumentedCommandRun, DoesWhatItsTextSays) {
+    const DocumentedCommand& c = GetParam();
+    ScratchFolder f;
+    layOutUsersFolder(f);
+    for (const char* name : c.writes) {
+        unlink(f.file(name).c_str());
+    }
+    const std::vector<std::string> stages = pipelineStages(c.command);
+    const auto stage = std::find_if(stages.begin(), stages.end(), isRenderStage);
+    RunLimits limits;
+    limits.program = "/bin/sh";
+    limits.workingFolder = f.path();
+    limits.environment = {"PATH=" + f.file("bin") + ":/usr/bin:/bin", "HOME=" + f.path()};
+    const std::vector<uint8_t> take = fileBytes(f.file("guitar.wav"));
+    limits.standardInput =
+        stage == stages.begin() ? std::string() : std::string(take.begin(), take.end());
+    const RunResult run = runRender({"-c", *stage}, limits);
+
+    EXPECT_EQ(run.status, 0) << *stage << "\n" << run.err;
+    EXPECT_EQ(run.err.find("larkvane-render: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.rfind(c.standardOutput, 0), 0u) << run.out.substr(0, 200);
+    for (const char* name : c.writes) {
+        const std::string path = f.file(name);
+        struct stat s {};
+        ASSERT_EQ(stat(path.c_str(), &s), 0) << name << " not written";
+        EXPECT_GT(s.st_size, 0) << name;
+        const std::string file = name;
+        const std::string extension = file.substr(file.rfind('.') + 1);
+        if (extension == "wav" || extension == "flac") {
+            const Audio audio = readAudio(path);
+            EXPECT_EQ(audio.channels, 2) << name;
+            EXPECT_GT(audio.frames(), 0) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shown, DocumentedCommandRun, ::testing::ValuesIn(kCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tooltest
