@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace larkvane::analyze {
 namespace {
@@ -34,6 +35,14 @@ TEST(DerivedFigures, MatchHandWorkedCounts) {
         {"hSpeakr 0", kHSpeakr, 0.0f, 44100.0f, 4, 4, 3, 44100.0},
         {"lSpeakr 1", kLSpeakr, 1.0f, 44100.0f, 4, 35, 29, 44100.0},
         {"lSpeakr 0", kLSpeakr, 0.0f, 44100.0f, 4, 3, 29, 44100.0},
+        // The README's Parameters table.
+        {"one stage from 0.37", kCompres, 0.37f, 44100.0f, 1, 4, 29, 44100.0},
+        {"compres 0.8", kCompres, 0.8f, 44100.0f, 10, 4, 29, 44100.0},
+        {"compres 0.9", kCompres, 0.9f, 44100.0f, 14, 4, 29, 44100.0},
+        {"hSpeakr 0.4", kHSpeakr, 0.4f, 44100.0f, 4, 4, 16, 44100.0},
+        {"lSpeakr 0.6", kLSpeakr, 0.6f, 44100.0f, 4, 8, 29, 44100.0},
+        {"lSpeakr 0.8", kLSpeakr, 0.8f, 44100.0f, 4, 17, 29, 44100.0},
+        {"lSpeakr 0.9", kLSpeakr, 0.9f, 44100.0f, 4, 24, 29, 44100.0},
         // Stored as a host sent it, processed as limited to 0..1.
         {"compres above range", kCompres, 1.5f, 44100.0f, 20, 4, 29, 44100.0},
         {"lSpeakr above range", kLSpeakr, 7.0f, 44100.0f, 4, 35, 29, 44100.0},
@@ -51,6 +60,14 @@ TEST(DerivedFigures, MatchHandWorkedCounts) {
         EXPECT_EQ(f.sampleRate, c.usedRate);
     }
     EXPECT_EQ(deriveFigures(defaultSetting(), 44100.0f).threshold, 0.7083999768257137);
+    // The thresholds in dB that the README and the caption give, to their one decimal.
+    const std::pair<float, double> thresholds[] = {{0.6f, -3.0}, {0.9f, -9.3}, {1.0f, -14.4}};
+    for (const auto& [compres, decibels] : thresholds) {
+        ParameterValues v = defaultSetting();
+        v[kCompres] = compres;
+        const double threshold = deriveFigures(v, 44100.0f).threshold;
+        EXPECT_EQ(std::round(200.0 * std::log10(threshold)) / 10.0, decibels) << compres;
+    }
 }
 
 TEST(CaptionLines, NameEveryParameterAndTheDerivedCounts) {

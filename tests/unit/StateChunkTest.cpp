@@ -181,10 +181,14 @@ TEST(StateChunk, RestoreClampDoesNotDependOnTheThreadsFloatingPointMode) {
         auto fx = test::makeInstance();
         std::vector<uint8_t> chunk(kFreshChunk, kFreshChunk + kChunkSize);
         putLittleEndian(chunk, kLow, c.sent);
-        _mm_setcsr(saved | 0x8040u); // flush-to-zero and denormals-are-zero
+        const unsigned int hostMode = saved | 0x8040u; // flush-to-zero and denormals-are-zero
+        _mm_setcsr(hostMode);
         fx->setChunk(chunk.data(), kChunkSize, false);
+        const unsigned int after = _mm_getcsr();
         _mm_setcsr(saved);
         EXPECT_EQ(bitsOf(fx->getParameter(kLow)), c.storedBits) << c.sent;
+        // The host gets its own mode back (the control bits; the flags only ever collect).
+        EXPECT_EQ(after & ~0x3Fu, hostMode & ~0x3Fu) << c.sent;
     }
 }
 #endif
