@@ -24,10 +24,25 @@ installed() { # prefix files...
   done
 }
 bundle_files=(larkvane.so manifest.ttl larkvane.ttl presets.ttl)
-installed "$home" .vst/larkvane.so "${bundle_files[@]/#/.lv2/larkvane.lv2/}" lib/ladspa/larkvane.so
+tool_files=(bin/larkvane-render share/man/man1/larkvane-render.1
+  share/larkvane/presets/{default,clean-and-dark,heavy-and-bright}.fxp
+  share/larkvane/presets/larkvane-factory.fxb)
+installed "$home" .vst/larkvane.so "${bundle_files[@]/#/.lv2/larkvane.lv2/}" lib/ladspa/larkvane.so \
+  "${tool_files[@]}"
 # Any other prefix gets the system-wide layout.
 HOME=$home cmake --install "$build" --prefix "$home/usr" >/dev/null
 installed "$home/usr" lib/vst/larkvane.so "${bundle_files[@]/#/lib/lv2/larkvane.lv2/}" \
-  lib/ladspa/larkvane.so
+  lib/ladspa/larkvane.so "${tool_files[@]}"
+# The installed renderer finds the module installed with it (~/.vst for a user, ../lib/vst
+# beside it otherwise), says so, and reads the installed factory bank.
+finds_module() { # prefix module
+  local first
+  first=$(HOME=$home env -u VST_PATH "$1/bin/larkvane-render" --list \
+    --preset "$1/share/larkvane/presets/larkvane-factory.fxb" --program 3 | sed -n 1p)
+  [ "$first" = "module $2" ] ||
+    { echo "FAIL: $1/bin/larkvane-render --list: \"$first\", want \"module $2\"" >&2; exit 1; }
+}
+finds_module "$home" "$home/.vst/larkvane.so"
+finds_module "$home/usr" "$home/usr/lib/vst/larkvane.so"
 ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render LARKVANE_LV2_BUNDLE=$home/.lv2/larkvane.lv2 \
   LARKVANE_LADSPA=$home/lib/ladspa/larkvane.so scripts/host-check "$home/.vst/larkvane.so"
