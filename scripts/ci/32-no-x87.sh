@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # No x87 instruction in any object file of ours that goes into a module, in the Linux build and
 # the Windows DLL build: the host's x87 control word then cannot change a bit of the output.
+# No fused multiply-add either: it rounds once where the engine's steps round twice.
 # Also lists, for the record, the functions of the C runtime linked into each module that do
 # hold x87 code.
 set -euo pipefail
@@ -25,6 +26,17 @@ x87_in() {
     }'
 }
 
+# "function: mnemonic" for every fused multiply-add (FMA3 and FMA4 alike).
+fma_in() {
+  "$1" -d --no-show-raw-insn "$2" | awk '
+    /^[0-9a-f]+ <.*>:$/ { fn = $2; gsub(/[<>:]/, "", fn); next }
+    {
+      n = split($0, parts, "\t"); if (n < 2) next
+      ins = parts[n]; sub(/^ +/, "", ins); split(ins, w, " ")
+      if (w[1] ~ /^vfn?m(add|sub)/) print fn ": " w[1]
+    }'
+}
+
 passed=0 failed=0
 check_build() {
   local name=$1 objdump=$2 build=$3
@@ -36,14 +48,23 @@ check_build() {
   objects=$(find "${folders[@]}" \( -name '*.o' -o -name '*.obj' \) -path '*CMakeFiles*' | sort)
   local count found=""
   count=$(printf '%s\n' "$objects" | grep -c .)
+  local fused=""
   for o in $objects; do
     hits=$(x87_in "$objdump" "$o" | sort -u)
     [ -z "$hits" ] || found+="$o: $hits"$'\n'
+    hits=$(fma_in "$objdump" "$o" | sort -u)
+    [ -z "$hits" ] || fused+="$o: $hits"$'\n'
   done
   if [ "$count" -gt 0 ] && [ -z "$found" ]; then
     echo "ok: $name: no x87 instruction in our $count object files"; passed=$((passed + 1))
   else
     echo "FAIL: $name: $count object files; x87 code in:"; printf '%s' "$found"
+    failed=$((failed + 1))
+  fi
+  if [ "$count" -gt 0 ] && [ -z "$fused" ]; then
+    echo "ok: $name: no fused multiply-add in our $count object files"; passed=$((passed + 1))
+  else
+    echo "FAIL: $name: $count object files; fused multiply-add in:"; printf '%s' "$fused"
     failed=$((failed + 1))
   fi
   for module in "$@"; do
