@@ -363,8 +363,9 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
         return;
     }
     if (several) {
+        // This instance stays, so the module stays loaded between files; each file's thread
+        // makes instances of its own.
         const std::string modulePath = host::fullPath(plugin->modulePath());
-        plugin.reset();
         if (!renderSeveral(o, modulePath, errors)) {
             throw SeveralFailed();
         }
