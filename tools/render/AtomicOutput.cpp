@@ -3,6 +3,7 @@
 #include "RenderError.h"
 #include "StandardStreams.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -16,33 +17,63 @@ namespace larkvane::render {
 
 namespace {
 
-// The one temporary file in flight, for the signal handler: a fixed buffer, since the handler
-// may only make async-signal-safe calls.
-char pendingTemp[PATH_MAX + 1] = {};
+// The temporary files in flight (one per file rendered at once), for the signal handler: fixed
+// buffers, since the handler may only make async-signal-safe calls. A slot is free (0), being
+// filled or emptied (1), or names a file to remove (2).
+constexpr int kPendingSlots = 512;
+struct PendingTemp {
+    std::atomic<int> state{0};
+    char path[PATH_MAX + 1] = {};
+};
+PendingTemp pendingTemps[kPendingSlots];
 
-extern "C" void removePendingTemp(int signalNumber) {
-    if (pendingTemp[0] != '\0') {
-        unlink(pendingTemp);
+extern "C" void removePendingTemps(int signalNumber) {
+    for (PendingTemp& pending : pendingTemps) {
+        if (pending.state.load(std::memory_order_acquire) == 2) {
+            unlink(pending.path);
+        }
     }
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
+}
+
+// Installed once and left: with nothing pending it ends the program as the default would.
+void installSignalHandlers() {
+    static const bool installed = [] {
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(s, removePendingTemps);
+        }
+        return true;
+    }();
+    (void)installed;
 }
 
 void watchForSignals(const std::string& temp) {
     if (temp.size() > PATH_MAX) {
         return;
     }
-    std::memcpy(pendingTemp, temp.c_str(), temp.size() + 1);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(s, removePendingTemp);
+    installSignalHandlers();
+    for (PendingTemp& pending : pendingTemps) {
+        int free = 0;
+        if (pending.state.compare_exchange_strong(free, 1, std::memory_order_acquire)) {
+            std::memcpy(pending.path, temp.c_str(), temp.size() + 1);
+            pending.state.store(2, std::memory_order_release);
+            return;
+        }
     }
 }
 
-void stopWatching() {
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(s, SIG_DFL);
+void stopWatching(const std::string& temp) {
+    for (PendingTemp& pending : pendingTemps) {
+        int named = 2;
+        if (pending.state.load(std::memory_order_acquire) == 2 &&
+            std::strcmp(pending.path, temp.c_str()) == 0 &&
+            pending.state.compare_exchange_strong(named, 1, std::memory_order_acquire)) {
+            pending.path[0] = '\0';
+            pending.state.store(0, std::memory_order_release);
+            return;
+        }
     }
-    pendingTemp[0] = '\0';
 }
 
 std::string folderOf(const std::string& path) {
@@ -58,10 +89,15 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Read once: umask can only be read by setting it, and meanwhile another thread's file would
+// get the wrong mode.
 mode_t creationMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+    static const mode_t mode = [] {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
 }
 
 } // namespace
@@ -111,8 +147,8 @@ void AtomicOutput::discard() {
     }
     if (!temp_.empty()) {
         unlink(temp_.c_str());
+        stopWatching(temp_);
         temp_.clear();
-        stopWatching();
     }
 }
 
@@ -145,8 +181,8 @@ void AtomicOutput::commit() {
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
         fail("renaming the finished file failed", errno);
     }
+    stopWatching(temp_);
     temp_.clear();
-    stopWatching();
 }
 
 std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& what) {
