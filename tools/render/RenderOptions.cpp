@@ -35,8 +35,9 @@ Without -o the output goes beside the input as NAME-larkvane.EXT. The output is 
 temporary file and renamed when complete: a failed render leaves nothing behind and the input
 is never overwritten. An output name's extension says what to write (.wav, .aiff, .flac, .ogg);
 any other is refused unless --format says what to write. Progress, the summary and errors go to
-standard error. Exit status: 0 done, 1 the render failed, 2 a usage error (the command line does
-not parse, or asks for a setting, format or bit depth the tool does not know).)";
+standard error. Exit status: 0 done, 1 the render failed (with several inputs: any of them),
+2 a usage error (the command line does not parse, or asks for a setting, format or bit depth
+the tool does not know).)";
 
 } // namespace
 
@@ -60,8 +61,8 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
     app.add_option("-o,--output", o.output,
                    "Output file; its extension chooses the format; - writes standard output "
                    "(default: NAME-larkvane.EXT beside the input, or ./larkvane-demo.wav for "
-                   "the demo). A folder (one that exists, or a name ending in /) gets "
-                   "NAME.EXT of each input")
+                   "the demo). A name ending in / (or, with several inputs, any folder that "
+                   "exists) is a folder that gets NAME.EXT of each input")
         ->type_name("FILE|DIR/");
     app.add_option("-j,--jobs", o.jobs,
                    "With several inputs: render N files at once, each by an instance of its own "

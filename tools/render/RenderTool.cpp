@@ -250,8 +250,7 @@ void checkBatchRequest(const RenderOptions& o) {
         }
     }
     if (!o.output.empty() && !namesFolder(o.output)) {
-        throw UsageError("with several inputs, -o names a folder, and '" + o.output +
-                         "' is none (a new one is named with a / at the end)");
+        throw UsageError("with several inputs, -o names a folder, and '" + o.output + "' is none");
     }
     chooseOutputFormat(given(o.format), given(o.bits), "",
                        AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
