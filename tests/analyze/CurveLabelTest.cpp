@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <tuple>
 
@@ -20,6 +21,11 @@ struct LabelCase {
     std::vector<text::Assignment> assignments;
     std::string label;
 };
+
+// The case's name in test listings rather than its bytes.
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SettingLabelReads : public ::testing::TestWithParam<LabelCase> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,11 @@ struct BatchCase {
     std::vector<std::string> jobs;     // for the run
     bool reversed;                     // the inputs in the other order
 };
+
+// The case's name in test listings rather than its bytes.
+void PrintTo(const BatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Batch : public ::testing::TestWithParam<BatchCase> {};
 
@@ -170,6 +176,10 @@ struct BadBatch {
     int status;
     std::string message;
 };
+
+void PrintTo(const BadBatch& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BatchRejects : public ::testing::TestWithParam<BadBatch> {};
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sndfile.h>
 #include <sstream>
@@ -22,6 +23,11 @@ struct DocumentedCommand {
     std::vector<const char*> writes; // files it must leave, relative to the folder it runs in
     const char* standardOutput;      // what standard output must start with ("" anything)
 };
+
+// The case's name in test listings rather than its bytes.
+void PrintTo(const DocumentedCommand& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const DocumentedCommand kCommands[] = {
     // --help

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <ostream>
 #include <sndfile.h>
 
 namespace tooltest {
@@ -157,6 +158,11 @@ struct BankCase {
     std::vector<float> values;
 };
 
+// The case's name in test listings rather than its bytes.
+void PrintTo(const BankCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BankRestores : public ::testing::TestWithParam<BankCase> {};
 
 TEST_P(BankRestores, TheProgramPicked) {
@@ -212,6 +218,10 @@ struct BadBank {
     std::vector<std::string> pick;
     std::string message;
 };
+
+void PrintTo(const BadBank& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BankRejects : public ::testing::TestWithParam<BadBank> {};
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sndfile.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -40,6 +41,11 @@ struct HostileCase {
     Outcome analyze;
     Outcome savePreset;
 };
+
+// The case's name in test listings rather than its bytes.
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.module;
+}
 
 const HostileCase kCases[] = {
     // Texts of 600 characters where 8 to 64 fit: cut to the limit, nothing else goes wrong.

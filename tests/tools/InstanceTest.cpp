@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <sndfile.h>
 
 namespace tooltest {
@@ -34,6 +35,11 @@ struct InstanceCase {
     int instance;
     bool doublePath;
 };
+
+// The case's name in test listings rather than its bytes.
+void PrintTo(const InstanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InstanceRender : public ::testing::TestWithParam<InstanceCase> {};
 
@@ -90,6 +96,10 @@ struct BadInstance {
     std::vector<std::string> args;
     std::string message;
 };
+
+void PrintTo(const BadInstance& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InstanceRejects : public ::testing::TestWithParam<BadInstance> {};
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sndfile.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -111,6 +112,11 @@ struct BadSetting {
     std::string message;
 };
 
+// The case's name in test listings rather than its bytes.
+void PrintTo(const BadSetting& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SetRejects : public ::testing::TestWithParam<BadSetting> {};
 
 TEST_P(SetRejects, WithAClearMessageAndNoOutput) {
@@ -174,6 +180,10 @@ struct DawPreset {
     std::vector<uint8_t> bytes;
 };
 
+void PrintTo(const DawPreset& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DawPresetRestores : public ::testing::TestWithParam<DawPreset> {};
 
 TEST_P(DawPresetRestores, TheStateItHolds) {
@@ -205,6 +215,10 @@ struct BadPreset {
     std::vector<uint8_t> bytes;
     std::string message;
 };
+
+void PrintTo(const BadPreset& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<uint8_t> cut(std::vector<uint8_t> bytes, std::size_t size) {
     bytes.resize(size);
@@ -287,6 +301,10 @@ struct ExistingFile {
     std::vector<uint8_t> bytes;
     bool replaced; // without --force
 };
+
+void PrintTo(const ExistingFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SavePresetOver : public ::testing::TestWithParam<ExistingFile> {};
 

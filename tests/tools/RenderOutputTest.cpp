@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <sndfile.h>
 #include <sys/stat.h>
 
@@ -56,6 +57,11 @@ struct ExactCase {
     std::vector<Setting> settings;
     std::vector<std::string> spelled; // as the user types them
 };
+
+// The case's name in test listings rather than its bytes.
+void PrintTo(const ExactCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExactRender : public ::testing::TestWithParam<ExactCase> {};
 
@@ -112,6 +118,10 @@ struct FormatCase {
     int outputFormat;
     double tolerance; // largest difference from the float render, clipped to full scale
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutputFormat : public ::testing::TestWithParam<FormatCase> {};
 

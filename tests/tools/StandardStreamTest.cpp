@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sndfile.h>
 
 namespace tooltest {
@@ -22,6 +23,11 @@ struct StreamFormat {
     const char* name;
     int format;
 };
+
+// The case's name in test listings rather than its bytes.
+void PrintTo(const StreamFormat& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Each format in and out through pipes: libsndfile alone writes neither WAV nor AIFF to a pipe
 // and loses sync reading FLAC from one, so these are the cases that matter.
@@ -99,6 +105,10 @@ struct BadStream {
     int status;
     std::string message;
 };
+
+void PrintTo(const BadStream& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StreamRefuses : public ::testing::TestWithParam<BadStream> {};
 
