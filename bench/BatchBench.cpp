@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
