@@ -1,0 +1,67 @@
+// The README's table of what ten seconds of digital silence come out as, Compres by Compres:
+// the near-silence noise that the compressor stages raise into hiss.
+
+#include "ToolHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sndfile.h>
+
+namespace tooltest {
+namespace {
+
+struct HissCase {
+    const char* name;
+    float compres;
+    int sampleRate;
+    double peakDb; // of the float samples, both channels
+    double rmsDb;
+};
+
+class SilenceHiss : public ::testing::TestWithParam<HissCase> {};
+
+TEST_P(SilenceHiss, IsTheReadmesFigureOnBothPaths) {
+    const HissCase& c = GetParam();
+    Audio silence;
+    silence.sampleRate = c.sampleRate;
+    silence.channels = 2;
+    silence.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    silence.samples.assign(2 * 10 * static_cast<std::size_t>(c.sampleRate), 0.0);
+    for (const bool doublePath : {false, true}) {
+        SCOPED_TRACE(doublePath ? "64-bit path" : "32-bit path");
+        Reference how;
+        how.doublePath = doublePath;
+        how.configure = [&c](larkvane::host::PluginHost& plugin) {
+            plugin.setParameter(plugin.findParameter("Compres"), c.compres);
+        };
+        const std::vector<double> out = renderThroughModule(silence, how);
+        double peak = 0.0, energy = 0.0;
+        for (const double v : out) {
+            peak = std::max(peak, std::fabs(v));
+            energy += v * v;
+        }
+        const double rms = std::sqrt(energy / static_cast<double>(out.size()));
+        EXPECT_NEAR(20.0 * std::log10(peak), c.peakDb, 0.05);
+        EXPECT_NEAR(20.0 * std::log10(rms), c.rmsDb, 0.05);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, SilenceHiss,
+                         ::testing::Values(HissCase{"Compres0", 0.0f, 44100, -150.1, -162.9},
+                                           HissCase{"Compres03", 0.3f, 44100, -150.1, -162.9},
+                                           HissCase{"Compres04", 0.4f, 44100, -148.0, -160.6},
+                                           HissCase{"Compres05", 0.5f, 44100, -144.3, -156.7},
+                                           HissCase{"Default", 0.6f, 44100, -134.1, -146.2},
+                                           HissCase{"Compres07", 0.7f, 44100, -117.3, -129.2},
+                                           HissCase{"Compres08", 0.8f, 44100, -73.0, -86.4},
+                                           HissCase{"Compres09", 0.9f, 44100, -5.7, -20.2},
+                                           HissCase{"Compres095", 0.95f, 44100, 1.9, -6.8},
+                                           HissCase{"Compres1", 1.0f, 44100, 1.9, -6.4},
+                                           HissCase{"Compres09At48k", 0.9f, 48000, -7.3, -20.9},
+                                           HissCase{"Compres1At48k", 1.0f, 48000, 2.0, -6.9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tooltest
