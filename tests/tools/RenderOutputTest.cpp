@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <pty.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tooltest {
 namespace {
@@ -266,6 +270,53 @@ TEST(Feedback, SummaryNamesFilesDurationPeakAndSpeed) {
         runRender({"--quiet", folder.file("in.wav"), "-o", folder.file("quiet.wav")});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+// The tool on a terminal, as a user starts it: what it writes there, standard error included.
+std::string onTerminal(const std::vector<std::string>& args) {
+    std::vector<std::string> words{LARKVANE_RENDER_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            break; // EIO once the child has closed its side
+        }
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    return shown;
+}
+
+// A bar on a terminal, cleared before the summary; none with --quiet, and none in a pipe.
+TEST(Feedback, ProgressBarOnATerminalOnly) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 48000, 1.0, kFloatWav));
+    const std::string shown = onTerminal({folder.file("in.wav"), "-o", folder.file("a.wav")});
+    EXPECT_NE(shown.find("100%"), std::string::npos) << shown;
+    EXPECT_NE(shown.find('\r'), std::string::npos) << shown;
+    EXPECT_NE(shown.find(folder.file("in.wav") + " -> " + folder.file("a.wav")), std::string::npos)
+        << shown;
+    EXPECT_EQ(onTerminal({"--quiet", folder.file("in.wav"), "-o", folder.file("b.wav")}), "");
+    const RunResult piped = runRender({folder.file("in.wav"), "-o", folder.file("c.wav")});
+    EXPECT_EQ(piped.err.find('%'), std::string::npos) << piped.err;
 }
 
 TEST(Feedback, HelpAndVersion) {
