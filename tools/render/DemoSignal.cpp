@@ -1,5 +1,8 @@
 #include "DemoSignal.h"
 
+#include "dsp/math/Power.h"
+#include "dsp/math/Sine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -52,10 +55,24 @@ class Noise {
     uint32_t state_ = 0x2545F491u;
 };
 
+// Equal temperament from A4 = 440 Hz. Our pow takes a base in [0, 1], so the octaves go down from
+// a half: the result is the same bits on every machine, as the C library's pow is not.
+double noteFrequency(int midiNote) {
+    const double octaves = (midiNote - 69) / 12.0;
+    return octaves <= 0.0 ? 440.0 * math::correctlyRoundedPow(0.5, -octaves)
+                          : 440.0 / math::correctlyRoundedPow(0.5, octaves);
+}
+
+// Constant-power pan, 0 left .. 1 right, as a fraction of a quarter turn. The left gain is the
+// sine of the mirrored position, so a centred string gets the same gain on both sides.
+double panGain(double quarterTurns) {
+    return math::correctlyRoundedSin(quarterTurns * 1.5707963267948966);
+}
+
 // One Karplus-Strong string: a delay line of one period filled with noise, averaged and
 // slightly damped on each pass.
 void pluck(const Note& note, int sampleRate, Noise& noise, std::vector<double>& out) {
-    const double frequency = 440.0 * std::pow(2.0, (note.midiNote - 69) / 12.0);
+    const double frequency = noteFrequency(note.midiNote);
     const auto period = static_cast<std::size_t>(std::lround(sampleRate / frequency));
     std::vector<double> line(period);
     double soft = 0.0;
@@ -67,8 +84,8 @@ void pluck(const Note& note, int sampleRate, Noise& noise, std::vector<double>& 
     const auto held = static_cast<std::size_t>(std::lround(note.length * sampleRate));
     const auto release = static_cast<std::size_t>(sampleRate / 50); // 20 ms palm mute
     const std::size_t frames = out.size() / 2;
-    const double left = std::cos(note.pan * 1.5707963267948966);
-    const double right = std::sin(note.pan * 1.5707963267948966);
+    const double left = panGain(1.0 - note.pan);
+    const double right = panGain(note.pan);
     std::size_t at = 0;
     for (std::size_t i = 0; i < held + release && first + i < frames; ++i) {
         double gain = 1.0;
