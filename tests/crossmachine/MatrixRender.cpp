@@ -1,10 +1,13 @@
 #include "MatrixRender.h"
 
 #include "X87ControlWord.h"
+#include "tests/support/UnusualValues.h"
 #include "tools/host/PluginInstance.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 namespace larkvane::crossmachine {
@@ -82,6 +85,43 @@ RenderedCase renderCase(const host::Module& module, const MatrixCase& c, int x87
     });
     worker.join();
     return result;
+}
+
+std::string displayTexts(const host::Module& module, int x87Word, std::string& error) {
+    // Values any machine makes alike: literals, and thousandths by one correctly rounded division.
+    std::vector<float> values(std::begin(test::kUnusualParameterValues),
+                              std::end(test::kUnusualParameterValues));
+    for (int k = 0; k <= 1000; ++k) {
+        values.push_back(static_cast<float>(k) / 1000.0f);
+    }
+    std::string texts;
+    std::thread worker([&] {
+#if LARKVANE_HAS_X87
+        if (x87Word >= 0) {
+            setX87ControlWord(static_cast<uint16_t>(x87Word));
+        }
+#else
+        (void)x87Word;
+#endif
+        try {
+            const host::PluginInstance instance(module.entry(), host::answerVersionOnly,
+                                                host::FailurePolicy::raise, module.path());
+            instance.dispatch(vst::effOpen);
+            for (const float value : values) {
+                instance.setParameter(0, value);
+                uint32_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                char line[64];
+                std::snprintf(line, sizeof line, "%08x ", static_cast<unsigned>(bits));
+                texts += line + instance.parameterDisplay(0) + "\n";
+            }
+        } catch (const host::PluginError& e) {
+            error = e.what();
+            texts.clear();
+        }
+    });
+    worker.join();
+    return texts;
 }
 
 std::string caseFileName(const MatrixCase& c) {

@@ -22,6 +22,14 @@ struct RenderedCase {
 // An x87 control word of 0 or more is set on that thread first.
 RenderedCase renderCase(const host::Module& module, const MatrixCase& c, int x87Word = -1);
 
+// The display text of each of a fixed list of parameter values, one "BITS TEXT" line per value,
+// made on a fresh instance on a thread of its own (with that x87 control word, when 0 or more).
+// Empty with a message in `error` when the module cannot be hosted.
+std::string displayTexts(const host::Module& module, int x87Word, std::string& error);
+
+// Where the display texts go inside a render folder.
+constexpr const char* kDisplayTextsFile = "display-texts.txt";
+
 // The file a case's output goes to inside a render folder.
 std::string caseFileName(const MatrixCase& c);
 

@@ -1,10 +1,13 @@
 #include "MatrixCompare.h"
 #include "MatrixRender.h"
+#include "tests/support/UnusualValues.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace larkvane::crossmachine {
@@ -79,6 +82,18 @@ TEST_F(RenderMatrix, CaseDoesNotDependOnWhatRanBefore) {
     render({"heavy", 44100, false});
     const RenderedCase again = render(sweep);
     EXPECT_TRUE(compareCase(sweep, first.bytes, again.bytes).same());
+}
+
+// The texts the other machines' are held to: a line per value, the default's as a host shows it.
+TEST_F(RenderMatrix, DisplayTextsGiveEveryValuesBitsAndText) {
+    std::string error;
+    const std::string texts = displayTexts(*module_, -1, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), '\n'),
+              static_cast<long>(1001 + std::size(test::kUnusualParameterValues)));
+    EXPECT_NE(texts.find("\n3f19999a 0.600000\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("\n00000000 0.000000\n"), std::string::npos);
+    EXPECT_EQ(displayTexts(*module_, -1, error), texts);
 }
 
 struct Flip {

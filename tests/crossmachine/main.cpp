@@ -90,6 +90,14 @@ int renderAll(const std::string& modulePath, const std::filesystem::path& folder
                       static_cast<unsigned long long>(cm::hashBytes(r.bytes)));
         hashes << line << c.name() << '\n';
     }
+    std::string error;
+    const std::string texts = cm::displayTexts(*module, x87Word, error);
+    const std::vector<uint8_t> textBytes(texts.begin(), texts.end());
+    if (!error.empty() || !writeFile(folder / cm::kDisplayTextsFile, textBytes)) {
+        std::fprintf(stderr, "error: display texts: %s\n",
+                     error.empty() ? "cannot write them" : error.c_str());
+        ++failed;
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("rendered %d cases to %s in %.1f s", static_cast<int>(cases.size()) - failed,
@@ -101,6 +109,34 @@ int renderAll(const std::string& modulePath, const std::filesystem::path& folder
     }
     std::printf("\n");
     return failed == 0 && hashes.flush() ? 0 : 1;
+}
+
+// One line, ok or FAIL with the first value whose text differs.
+bool compareDisplayTexts(const std::string& label, const std::filesystem::path& reference,
+                         const std::filesystem::path& folder) {
+    std::ifstream ref(reference / cm::kDisplayTextsFile);
+    std::ifstream other(folder / cm::kDisplayTextsFile);
+    if (!ref || !other) {
+        std::printf("FAIL: %s: display texts: missing\n", label.c_str());
+        return false;
+    }
+    std::string a, b;
+    int lines = 0;
+    while (true) {
+        const bool gotA = static_cast<bool>(std::getline(ref, a));
+        const bool gotB = static_cast<bool>(std::getline(other, b));
+        if (!gotA && !gotB) {
+            break;
+        }
+        if (gotA != gotB || a != b) {
+            std::printf("FAIL: %s: display texts: \"%s\" here, \"%s\" there\n", label.c_str(),
+                        gotA ? a.c_str() : "(none)", gotB ? b.c_str() : "(none)");
+            return false;
+        }
+        ++lines;
+    }
+    std::printf("ok: %s: display texts: %d values read the same\n", label.c_str(), lines);
+    return lines > 0;
 }
 
 int compareAll(const std::string& label, const std::filesystem::path& reference,
@@ -116,6 +152,7 @@ int compareAll(const std::string& label, const std::filesystem::path& reference,
         std::printf("%s\n", cm::describe(label, c, d).c_str());
         differing += d.same() ? 0 : 1;
     }
+    differing += compareDisplayTexts(label, reference, folder) ? 0 : 1;
     return differing == 0 ? 0 : 1;
 }
 
