@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The quick start as the README gives it: scripts/demo from another folder renders the demo
+# there, and `cmake --install build --prefix ~` right after it installs the plug-ins, the
+# renderer, its manual page and the presets. Last of the stages: it leaves build/ configured as
+# the demo preset (scripts/test configures it back).
+set -euo pipefail
+cd "${ROOT:-.}"
+root=$PWD
+home=$(mktemp -d /tmp/larkvane-demo.XXXXXX)
+trap 'rm -rf "$home"' EXIT
+mkdir "$home/somewhere"
+(cd "$home/somewhere" && JOBS=${JOBS:-2} "$root/scripts/demo" >"$home/demo.log" 2>&1) ||
+  { echo "FAIL: scripts/demo:"; tail -20 "$home/demo.log"; exit 1; }
+passed=0 failed=0
+check() { # what condition...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"; passed=$((passed + 1))
+  else
+    echo "FAIL: $what"; failed=$((failed + 1))
+  fi
+}
+check "scripts/demo wrote larkvane-demo.wav where it was run" test -s "$home/somewhere/larkvane-demo.wav"
+check "scripts/demo says where the demo is" \
+  grep -q "The demo is in $home/somewhere/larkvane-demo.wav" "$home/demo.log"
+check "cmake --install build --prefix ~ right after it" \
+  env HOME="$home" bash -c 'cmake --install build --prefix ~ >"$HOME/install.log" 2>&1'
+for f in .vst/larkvane.so .lv2/larkvane.lv2/manifest.ttl lib/ladspa/larkvane.so \
+  bin/larkvane-render share/man/man1/larkvane-render.1 share/larkvane/presets/larkvane-factory.fxb; do
+  check "installed ~/$f" test -s "$home/$f"
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
