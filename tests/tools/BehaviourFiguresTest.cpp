@@ -1,7 +1,9 @@
-// The README's table of what ten seconds of digital silence come out as, Compres by Compres:
-// the near-silence noise that the compressor stages raise into hiss.
+// The README's Behaviour tables: what ten seconds of digital silence come out as, Compres by
+// Compres (the near-silence noise that the compressor stages raise into hiss), and how far above
+// full scale the defaults take a riff.
 
 #include "ToolHarness.h"
+#include "tools/render/DemoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,44 @@ INSTANTIATE_TEST_SUITE_P(Readme, SilenceHiss,
                                            HissCase{"Compres09At48k", 0.9f, 48000, -7.3, -20.9},
                                            HissCase{"Compres1At48k", 1.0f, 48000, 2.0, -6.9}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct PeakCase {
+    const char* name;
+    double inputPeakDb;
+    double outputPeakDb;
+};
+
+class PeakAtTheDefaults : public ::testing::TestWithParam<PeakCase> {};
+
+// The built-in demo riff made at 44.1 kHz, scaled to the input peak, on the 32-bit path.
+TEST_P(PeakAtTheDefaults, IsTheReadmesFigure) {
+    const PeakCase& c = GetParam();
+    Audio riff;
+    riff.sampleRate = 44100;
+    riff.channels = 2;
+    riff.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    riff.samples = larkvane::render::demoRiff(44100);
+    double peak = 0.0;
+    for (const double v : riff.samples) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    const double scale = std::pow(10.0, c.inputPeakDb / 20.0) / peak;
+    for (double& v : riff.samples) {
+        v *= scale;
+    }
+    double outputPeak = 0.0;
+    for (const double v : renderThroughModule(riff, Reference{})) {
+        outputPeak = std::max(outputPeak, std::fabs(v));
+    }
+    EXPECT_NEAR(20.0 * std::log10(outputPeak), c.outputPeakDb, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readme, PeakAtTheDefaults,
+    ::testing::Values(PeakCase{"Minus30", -30.0, -15.9}, PeakCase{"Minus20", -20.0, -6.3},
+                      PeakCase{"Minus12", -12.0, -1.5}, PeakCase{"Minus6", -6.0, -0.2},
+                      PeakCase{"Minus2_3", -2.3, 1.4}, PeakCase{"FullScale", 0.0, 1.7}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tooltest
