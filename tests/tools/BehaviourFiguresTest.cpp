@@ -73,24 +73,33 @@ struct PeakCase {
 
 class PeakAtTheDefaults : public ::testing::TestWithParam<PeakCase> {};
 
-// The built-in demo riff made at 44.1 kHz, scaled to the input peak, on the 32-bit path.
-TEST_P(PeakAtTheDefaults, IsTheReadmesFigure) {
-    const PeakCase& c = GetParam();
+// The built-in demo riff made at 44.1 kHz, scaled so that its peak or its RMS level is
+// `levelDb`.
+Audio riffAt(double levelDb, bool peakLevel) {
     Audio riff;
     riff.sampleRate = 44100;
     riff.channels = 2;
     riff.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     riff.samples = larkvane::render::demoRiff(44100);
-    double peak = 0.0;
+    double peak = 0.0, energy = 0.0;
     for (const double v : riff.samples) {
         peak = std::max(peak, std::fabs(v));
+        energy += v * v;
     }
-    const double scale = std::pow(10.0, c.inputPeakDb / 20.0) / peak;
+    const double level =
+        peakLevel ? peak : std::sqrt(energy / static_cast<double>(riff.samples.size()));
+    const double scale = std::pow(10.0, levelDb / 20.0) / level;
     for (double& v : riff.samples) {
         v *= scale;
     }
+    return riff;
+}
+
+// On the 32-bit path, as a host's float bus gets it.
+TEST_P(PeakAtTheDefaults, IsTheReadmesFigure) {
+    const PeakCase& c = GetParam();
     double outputPeak = 0.0;
-    for (const double v : renderThroughModule(riff, Reference{})) {
+    for (const double v : renderThroughModule(riffAt(c.inputPeakDb, true), Reference{})) {
         outputPeak = std::max(outputPeak, std::fabs(v));
     }
     EXPECT_NEAR(20.0 * std::log10(outputPeak), c.outputPeakDb, 0.05);
@@ -102,6 +111,39 @@ INSTANTIATE_TEST_SUITE_P(
                       PeakCase{"Minus12", -12.0, -1.5}, PeakCase{"Minus6", -6.0, -0.2},
                       PeakCase{"Minus2_3", -2.3, 1.4}, PeakCase{"FullScale", 0.0, 1.7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct HighSpeakerCase {
+    const char* name;
+    float hSpeakr;
+    double peakDb, rmsDb; // for the riff at -15 dB RMS
+};
+
+class HighSpeakerNearZero : public ::testing::TestWithParam<HighSpeakerCase> {};
+
+// HSpeakr 0 leaves only the dither; just above it the riff is back, and from 0.05 it is as loud
+// as at the default.
+TEST_P(HighSpeakerNearZero, IsTheReadmesFigure) {
+    const HighSpeakerCase& c = GetParam();
+    Reference how;
+    how.configure = [&c](larkvane::host::PluginHost& plugin) {
+        plugin.setParameter(plugin.findParameter("HSpeakr"), c.hSpeakr);
+    };
+    double peak = 0.0, energy = 0.0;
+    const std::vector<double> out = renderThroughModule(riffAt(-15.0, false), how);
+    for (const double v : out) {
+        peak = std::max(peak, std::fabs(v));
+        energy += v * v;
+    }
+    EXPECT_NEAR(20.0 * std::log10(peak), c.peakDb, 0.05);
+    EXPECT_NEAR(10.0 * std::log10(energy / static_cast<double>(out.size())), c.rmsDb, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, HighSpeakerNearZero,
+                         ::testing::Values(HighSpeakerCase{"Zero", 0.0f, -145.3, -150.0},
+                                           HighSpeakerCase{"OneHundredth", 0.01f, -24.9, -42.1},
+                                           HighSpeakerCase{"FiveHundredths", 0.05f, -0.4, -12.5},
+                                           HighSpeakerCase{"Default", 0.8f, 2.0, -12.4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tooltest
