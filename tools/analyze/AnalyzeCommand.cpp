@@ -117,7 +117,7 @@ void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
         ->needs(analyze);
     for (const char* renderOnly :
          {"INPUT", "--output", "--preset", "--save-preset", "--tail", "--format", "--bits",
-          "--block", "--list", "--instance", "--program"}) {
+          "--block", "--list", "--instance", "--preroll", "--program"}) {
         if (const CLI::Option* other = app.get_option_no_throw(renderOnly)) {
             request.refused.push_back(other);
         }

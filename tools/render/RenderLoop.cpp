@@ -18,6 +18,15 @@ RenderStats renderWith(host::PluginHost& plugin, StereoSource& source, SoundWrit
     Sample* inputs[2] = {inL.data(), inR.data()};
     Sample* outputs[2] = {outL.data(), outR.data()};
 
+    // A host runs its plug-ins before a bounce starts; this gives the instance the same history.
+    std::fill(inL.begin(), inL.end(), Sample(0));
+    std::fill(inR.begin(), inR.end(), Sample(0));
+    for (int64_t left = settings.prerollFrames; left > 0;) {
+        const int64_t frames = std::min<int64_t>(settings.blockFrames, left);
+        plugin.process(inputs, outputs, static_cast<int32_t>(frames));
+        left -= frames;
+    }
+
     RenderStats stats;
     bool sourceDone = false;
     int64_t tailLeft = settings.tailFrames;

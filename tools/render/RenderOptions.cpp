@@ -108,6 +108,12 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "of the noise and dither depend on it (default 1, at most 1000)")
         ->type_name("N")
         ->check(CLI::Range(1, kMostInstances));
+    app.add_option("--preroll", o.prerollFrames,
+                   "Process FRAMES of silence before the input and leave their output out, as "
+                   "a host that ran the plug-in before its bounce started did; the noise and "
+                   "the compressor remember them (default 0)")
+        ->type_name("FRAMES")
+        ->check(CLI::Range(int64_t(0), kMostPrerollFrames));
     app.add_option("-f,--format", o.format,
                    "Output container: wav, aiff, flac, ogg (default: from the output name's "
                    "extension, else the input's)")

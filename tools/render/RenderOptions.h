@@ -11,6 +11,8 @@ namespace larkvane::render {
 
 // The largest --instance: far beyond any host's count, small enough to make in a moment.
 constexpr int kMostInstances = 1000;
+// The longest --preroll: 2^31 - 1 frames, over 12 hours at 48 kHz.
+constexpr int64_t kMostPrerollFrames = 2147483647;
 // The most files -j renders at once.
 constexpr int kMostJobs = 256;
 
@@ -30,7 +32,8 @@ struct RenderOptions {
     bool force = false; // --save-preset may replace a file that is not one of our presets
     double tailSeconds = 0.0;
     int blockFrames = 512;
-    int instance = 1; // render as the instance-th made on its thread
+    int instance = 1;          // render as the instance-th made on its thread
+    int64_t prerollFrames = 0; // silence processed before the input, not written
     std::string format;
     std::string bits;
     std::string plugin; // empty: larkvane.so beside the executable

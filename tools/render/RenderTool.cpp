@@ -173,6 +173,7 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
     settings.doublePath = o.doublePath;
     settings.blockFrames = o.blockFrames;
     settings.tailFrames = std::llround(o.tailSeconds * source->sampleRate());
+    settings.prerollFrames = o.prerollFrames;
     if (settings.doublePath && !plugin.canDoubleReplacing()) {
         throw RenderError("plug-in '" + plugin.modulePath() + "' has no 64-bit path");
     }

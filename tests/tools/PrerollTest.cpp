@@ -1,0 +1,126 @@
+// --preroll FRAMES: the render of an instance that processed that much silence first, as a host
+// that ran the plug-in before its bounce started gets it.
+
+#include "ToolHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <sndfile.h>
+
+namespace tooltest {
+namespace {
+
+constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+struct PrerollCase {
+    const char* name;
+    int64_t preroll;
+    int block;
+    int instance;
+    bool doublePath;
+};
+
+void PrintTo(const PrerollCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// `input` behind `frames` of silence, rendered straight through, with those frames cut off.
+std::vector<double> renderedAfterSilence(const Audio& input, int64_t frames, const Reference& how) {
+    Audio padded = input;
+    padded.samples.insert(padded.samples.begin(), static_cast<std::size_t>(frames * input.channels),
+                          0.0);
+    std::vector<double> out = renderThroughModule(padded, how);
+    out.erase(out.begin(), out.begin() + 2 * frames);
+    return out;
+}
+
+class PrerollRender : public ::testing::TestWithParam<PrerollCase> {};
+
+TEST_P(PrerollRender, IsTheRenderAfterThatMuchSilence) {
+    const PrerollCase& c = GetParam();
+    ScratchFolder folder;
+    const Audio input = testTone(2, 44100, 0.3, kFloatWav);
+    writeAudio(folder.file("in.wav"), input);
+    // Above Compres 0.5 the stages amplify the near-silence noise, which moves on every frame.
+    std::vector<std::string> args = {"--set",
+                                     "compres=0.7,hspeakr=0.5",
+                                     "--preroll",
+                                     std::to_string(c.preroll),
+                                     "--block",
+                                     std::to_string(c.block),
+                                     "--instance",
+                                     std::to_string(c.instance),
+                                     folder.file("in.wav"),
+                                     "-o",
+                                     folder.file("out.wav")};
+    if (c.doublePath) {
+        args.insert(args.end(), {"--double", "--bits", "double"});
+    }
+    const RunResult run = runRender(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Audio out = readAudio(folder.file("out.wav"));
+    EXPECT_EQ(out.frames(), input.frames());
+    Reference how;
+    how.instance = c.instance;
+    how.doublePath = c.doublePath;
+    how.configure = [](larkvane::host::PluginHost& plugin) {
+        plugin.setParameter(plugin.findParameter("Compres"), 0.7f);
+        plugin.setParameter(plugin.findParameter("HSpeakr"), 0.5f);
+    };
+    const std::vector<double> want = renderedAfterSilence(input, c.preroll, how);
+    ASSERT_EQ(out.samples.size(), want.size());
+    EXPECT_EQ(std::memcmp(out.samples.data(), want.data(), want.size() * sizeof(double)), 0);
+    if (c.preroll > 0) {
+        EXPECT_NE(out.samples, renderThroughModule(input, how)) << "the pre-roll changed nothing";
+    }
+}
+
+// Ardour 7.3's export pre-roll at 44.1 kHz among them, in its 1024-frame cycles.
+INSTANTIATE_TEST_SUITE_P(Frames, PrerollRender,
+                         ::testing::Values(PrerollCase{"None", 0, 512, 1, false},
+                                           PrerollCase{"OneFrame", 1, 512, 1, false},
+                                           PrerollCase{"PartOfABlock", 300, 512, 1, false},
+                                           PrerollCase{"ArdourExport", 93936, 1024, 1, false},
+                                           PrerollCase{"SecondInstance", 4096, 64, 2, false},
+                                           PrerollCase{"Double", 2000, 512, 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadPreroll {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+void PrintTo(const BadPreroll& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrerollRejects : public ::testing::TestWithParam<BadPreroll> {};
+
+TEST_P(PrerollRejects, AsAUsageErrorWritingNothing) {
+    const BadPreroll& c = GetParam();
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {folder.file("in.wav"), "-o", folder.file("out.wav")});
+    const RunResult run = runRender(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"in.wav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PrerollRejects,
+    ::testing::Values(
+        BadPreroll{"Negative", {"--preroll", "-1"}, "--preroll"},
+        BadPreroll{"AboveTheLargest", {"--preroll", "2147483648"}, "not in range 0 to 2147483647"},
+        BadPreroll{"Fraction", {"--preroll", "1.5"}, "--preroll"},
+        BadPreroll{"NotANumber", {"--preroll", "long"}, "--preroll"},
+        BadPreroll{"WithAnalyze", {"--preroll", "1024", "--analyze", "x.png"}, "leave out"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tooltest
