@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The quick start as the README gives it: scripts/demo from another folder renders the demo
 # there, and `cmake --install build --prefix ~` right after it installs the plug-ins, the
-# renderer, its manual page and the presets. Last of the stages: it leaves build/ configured as
+# renderer, its manual page and the presets; LARKVANE_VST_FOLDER picks another plug-in folder. Last of the stages: it leaves build/ configured as
 # the demo preset (scripts/test configures it back).
 set -euo pipefail
 cd "${ROOT:-.}"
@@ -30,5 +30,10 @@ for f in .vst/larkvane.so .lv2/larkvane.lv2/manifest.ttl lib/ladspa/larkvane.so 
   bin/larkvane-render share/man/man1/larkvane-render.1 share/larkvane/presets/larkvane-factory.fxb; do
   check "installed ~/$f" test -s "$home/$f"
 done
+# -DLARKVANE_VST_FOLDER=NAME at configure time picks the plug-in folder under the prefix.
+cmake -DLARKVANE_VST_FOLDER=lib/vst-own build >/dev/null
+check "-DLARKVANE_VST_FOLDER=lib/vst-own: the install puts larkvane.so there" env HOME="$home" \
+  bash -c 'cmake --install build --prefix "$HOME/own" >/dev/null && test -s "$HOME/own/lib/vst-own/larkvane.so"'
+cmake -DLARKVANE_VST_FOLDER= build >/dev/null
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
