@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The quick start as the README gives it: scripts/demo from another folder renders the demo
 # there, and `cmake --install build --prefix ~` right after it installs the plug-ins, the
-# renderer, its manual page and the presets; LARKVANE_VST_FOLDER picks another plug-in folder. Last of the stages: it leaves build/ configured as
-# the demo preset (scripts/test configures it back).
+# renderer, its manual page and the presets; LARKVANE_VST_FOLDER picks another plug-in folder.
+# Last of the stages: it leaves build/ configured as the demo preset (scripts/test configures it
+# back).
 set -euo pipefail
 cd "${ROOT:-.}"
 root=$PWD
