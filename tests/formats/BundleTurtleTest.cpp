@@ -51,6 +51,8 @@ TEST(BundleTurtle, EveryParameterIsAControlPortWithItsSymbolNameAndDefault) {
     EXPECT_EQ(larkvane::lv2::portSymbol(larkvane::kHSpeakr), "hspeakr");
     EXPECT_NE(plugin.find("lv2:optionalFeature lv2:hardRTCapable"), std::string::npos);
     EXPECT_EQ(plugin.find("inPlaceBroken"), std::string::npos);
+    // Version 2.0: LV2 counts a minor version of 0 as a development build.
+    EXPECT_NE(plugin.find("lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;"), std::string::npos);
 }
 
 // Each preset sets all ten ports: its own values over the defaults.
