@@ -266,11 +266,8 @@ TEST_P(BadInput, ClearErrorNothingWrittenInputUntouched) {
     }
 
     const RunResult run = runRender(setup.args, setup.limits);
-    EXPECT_EQ(run.status, setup.status) << run.err;
-    EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
+    expectRefusal(run, setup.status, setup.message);
     EXPECT_NE(run.err.find(setup.namedFile), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(setup.message), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.out, "");
 
     EXPECT_EQ(folder.names(), before) << "no new or temporary file";
@@ -353,10 +350,7 @@ TEST(BadOptions, AreUsageErrors) {
         RunLimits inFolder;
         inFolder.workingFolder = folder.path();
         const RunResult run = runRender(c.args, inFolder);
-        EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        expectRefusal(run, 2, c.message);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(folder.names().empty());
     }

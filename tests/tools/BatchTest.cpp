@@ -200,10 +200,7 @@ TEST_P(BatchRejects, BeforeWritingAnything) {
     }
     const std::vector<std::string> before = folder.names();
     const RunResult run = runRender(args);
-    EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    expectRefusal(run, c.status, c.message);
     EXPECT_EQ(folder.names(), before);
 }
 

@@ -394,9 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BankProgram, NeedsAPreset) {
     const RunResult run = runRender({"--program", "1", "--list"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("--preset"), std::string::npos) << run.err;
+    expectRefusal(run, 2, "--preset");
 }
 
 } // namespace

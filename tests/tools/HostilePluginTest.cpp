@@ -129,10 +129,8 @@ class HostilePlugin : public ::testing::TestWithParam<HostileCase> {
         if (expected.status == 0) {
             return;
         }
-        EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(expected.message), std::string::npos) << run.err;
+        expectRefusal(run, expected.status, expected.message);
         EXPECT_NE(run.err.find(module), std::string::npos) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 
     ScratchFolder folder;

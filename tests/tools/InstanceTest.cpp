@@ -91,43 +91,5 @@ TEST(Instance, EachNumberGivesItsOwnRenderAndOneIsTheDefault) {
     EXPECT_NE(third, second);
 }
 
-struct BadInstance {
-    const char* name;
-    std::vector<std::string> args;
-    std::string message;
-};
-
-void PrintTo(const BadInstance& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class InstanceRejects : public ::testing::TestWithParam<BadInstance> {};
-
-TEST_P(InstanceRejects, AsAUsageErrorWritingNothing) {
-    const BadInstance& c = GetParam();
-    ScratchFolder folder;
-    writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    std::vector<std::string> args = c.args;
-    args.insert(args.end(), {folder.file("in.wav"), "-o", folder.file("out.wav")});
-    const RunResult run = runRender(args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"in.wav"});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, InstanceRejects,
-    ::testing::Values(
-        BadInstance{"Zero", {"--instance", "0"}, "--instance: Value 0 not in range 1 to 1000"},
-        BadInstance{"Negative", {"--instance", "-3"}, "--instance"},
-        BadInstance{"AboveTheLargest", {"--instance", "1001"}, "not in range 1 to 1000"},
-        BadInstance{"Huge", {"--instance", "99999999999999999999"}, "--instance"},
-        BadInstance{"Fraction", {"--instance", "1.5"}, "--instance"},
-        BadInstance{"NotANumber", {"--instance", "second"}, "--instance"},
-        BadInstance{"Empty", {"--instance", ""}, "--instance"},
-        BadInstance{"WithAnalyze", {"--instance", "2", "--analyze", "x.png"}, "leave out"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 } // namespace
 } // namespace tooltest

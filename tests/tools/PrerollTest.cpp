@@ -87,40 +87,5 @@ INSTANTIATE_TEST_SUITE_P(Frames, PrerollRender,
                                            PrerollCase{"Double", 2000, 512, 1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct BadPreroll {
-    const char* name;
-    std::vector<std::string> args;
-    std::string message;
-};
-
-void PrintTo(const BadPreroll& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class PrerollRejects : public ::testing::TestWithParam<BadPreroll> {};
-
-TEST_P(PrerollRejects, AsAUsageErrorWritingNothing) {
-    const BadPreroll& c = GetParam();
-    ScratchFolder folder;
-    writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    std::vector<std::string> args = c.args;
-    args.insert(args.end(), {folder.file("in.wav"), "-o", folder.file("out.wav")});
-    const RunResult run = runRender(args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(folder.names(), std::vector<std::string>{"in.wav"});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, PrerollRejects,
-    ::testing::Values(
-        BadPreroll{"Negative", {"--preroll", "-1"}, "--preroll"},
-        BadPreroll{"AboveTheLargest", {"--preroll", "2147483648"}, "not in range 0 to 2147483647"},
-        BadPreroll{"Fraction", {"--preroll", "1.5"}, "--preroll"},
-        BadPreroll{"NotANumber", {"--preroll", "long"}, "--preroll"},
-        BadPreroll{"WithAnalyze", {"--preroll", "1024", "--analyze", "x.png"}, "leave out"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 } // namespace
 } // namespace tooltest

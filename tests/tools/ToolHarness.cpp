@@ -152,6 +152,13 @@ pid_t startRender(const std::vector<std::string>& args) {
     return child;
 }
 
+void expectRefusal(const RunResult& run, int status, const std::string& cause) {
+    EXPECT_EQ(run.status, status) << run.err;
+    EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
 int waitForRender(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);

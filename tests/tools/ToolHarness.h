@@ -31,6 +31,10 @@ struct RunLimits {
 
 RunResult runRender(const std::vector<std::string>& args, const RunLimits& limits = {});
 
+// A refusal as the renderer gives every one: the status, and one line on standard error with
+// the program's prefix that names the cause.
+void expectRefusal(const RunResult& run, int status, const std::string& cause);
+
 // The tool started in the background with its output discarded; waitForRender gives the exit
 // status, or 128 + signal.
 pid_t startRender(const std::vector<std::string>& args);
