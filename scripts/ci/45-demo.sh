@@ -2,13 +2,12 @@
 # The quick start as the README gives it: scripts/demo from another folder renders the demo
 # there, and `cmake --install build --prefix ~` right after it installs the plug-ins, the
 # renderer, its manual page and the presets; LARKVANE_VST_FOLDER picks another plug-in folder.
-# Last of the stages: it leaves build/ configured as the demo preset (scripts/test configures it
-# back).
+# build/ is configured back to the release preset afterwards, as scripts/test left it.
 set -euo pipefail
 cd "${ROOT:-.}"
 root=$PWD
 home=$(mktemp -d /tmp/larkvane-demo.XXXXXX)
-trap 'rm -rf "$home"' EXIT
+trap 'cmake --preset release >/dev/null 2>&1 || true; rm -rf "$home"' EXIT
 mkdir "$home/somewhere"
 (cd "$home/somewhere" && JOBS=${JOBS:-2} "$root/scripts/demo" >"$home/demo.log" 2>&1) ||
   { echo "FAIL: scripts/demo:"; tail -20 "$home/demo.log"; exit 1; }
