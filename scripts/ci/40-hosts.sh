@@ -27,7 +27,7 @@ bundle_files=(larkvane.so manifest.ttl larkvane.ttl presets.ttl)
 tool_files=(bin/larkvane-render share/man/man1/larkvane-render.1
   share/larkvane/presets/{default,clean-and-dark,heavy-and-bright}.fxp
   share/larkvane/presets/larkvane-factory.fxb)
-installed "$home" .vst/larkvane.so "${bundle_files[@]/#/.lv2/larkvane.lv2/}" lib/ladspa/larkvane.so \
+installed "$home" .vst/larkvane.so "${bundle_files[@]/#/.lv2/larkvane.lv2/}" .ladspa/larkvane.so \
   "${tool_files[@]}"
 # Any other prefix gets the system-wide layout.
 HOME=$home cmake --install "$build" --prefix "$home/usr" >/dev/null
@@ -45,4 +45,4 @@ finds_module() { # prefix module
 finds_module "$home" "$home/.vst/larkvane.so"
 finds_module "$home/usr" "$home/usr/lib/vst/larkvane.so"
 ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render LARKVANE_LV2_BUNDLE=$home/.lv2/larkvane.lv2 \
-  LARKVANE_LADSPA=$home/lib/ladspa/larkvane.so scripts/host-check "$home/.vst/larkvane.so"
+  LARKVANE_LADSPA=$home/.ladspa/larkvane.so scripts/host-check "$home/.vst/larkvane.so"
