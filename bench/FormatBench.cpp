@@ -2,30 +2,17 @@
 // its entry, the LV2 and LADSPA modules through their descriptors. What a format costs on top
 // of the engine shows as the difference in time per frame.
 
-#include "vst/AEffect.h"
+#include "tests/formats/FormatModules.h"
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <ladspa.h>
-#include <lv2/core/lv2.h>
 
 #include <array>
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-void* symbolOf(const char* path, const char* symbol) {
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL); // kept loaded for the whole run
-    void* found = library != nullptr ? dlsym(library, symbol) : nullptr;
-    if (found == nullptr) {
-        throw std::runtime_error(std::string("cannot load ") + symbol + " from " + path);
-    }
-    return found;
-}
 
 // One instance of a format, with its ten controls set and its audio wired to the buffers.
 class FormatInstance {
@@ -34,80 +21,40 @@ class FormatInstance {
     virtual void process(float** inputs, float** outputs, uint32_t frames) = 0;
 };
 
-intptr_t VST_CALLBACK answeringHost(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*,
-                                    float) {
-    return opcode == vst::audioMasterVersion ? vst::kVstVersion : 0;
-}
-
 class VstInstance final : public FormatInstance {
   public:
-    explicit VstInstance(const std::array<float, 10>& values) {
-        using Entry = vst::AEffect* (*)(vst::audioMasterCallback);
-        effect_ =
-            reinterpret_cast<Entry>(symbolOf(LARKVANE_VST_MODULE, "VSTPluginMain"))(answeringHost);
-        effect_->dispatcher(effect_, vst::effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        effect_->dispatcher(effect_, vst::effMainsChanged, 0, 1, nullptr, 0.0f);
+    explicit VstInstance(const std::array<float, 10>& values) : instance_(44100.0f) {
         for (int32_t i = 0; i < 10; ++i) {
-            effect_->setParameter(effect_, i, values[i]);
+            instance_.setParameter(i, values[i]);
         }
     }
-    ~VstInstance() override { effect_->dispatcher(effect_, vst::effClose, 0, 0, nullptr, 0.0f); }
     void process(float** inputs, float** outputs, uint32_t frames) override {
-        effect_->processReplacing(effect_, inputs, outputs, static_cast<int32_t>(frames));
+        instance_.process(inputs, outputs, static_cast<int32_t>(frames));
     }
 
   private:
-    vst::AEffect* effect_;
+    formattest::VstInstance instance_;
 };
 
-class Lv2Instance final : public FormatInstance {
+// LV2 and LADSPA share their port layout: audio in 0-1, out 2-3, then the ten controls.
+class PortedFormatInstance final : public FormatInstance {
   public:
-    explicit Lv2Instance(const std::array<float, 10>& values) : controls_(values) {
-        descriptor_ = reinterpret_cast<LV2_Descriptor_Function>(
-            symbolOf(LARKVANE_LV2_MODULE, "lv2_descriptor"))(0);
-        const LV2_Feature* const features[] = {nullptr};
-        handle_ = descriptor_->instantiate(descriptor_, 44100.0, "", features);
+    PortedFormatInstance(formattest::Format format, const std::array<float, 10>& values)
+        : instance_(format, 44100.0), controls_(values) {
         for (uint32_t i = 0; i < 10; ++i) {
-            descriptor_->connect_port(handle_, 4 + i, &controls_[i]);
+            instance_.connect(4 + i, &controls_[i]);
         }
     }
-    ~Lv2Instance() override { descriptor_->cleanup(handle_); }
     void process(float** inputs, float** outputs, uint32_t frames) override {
         for (uint32_t c = 0; c < 2; ++c) {
-            descriptor_->connect_port(handle_, c, inputs[c]);
-            descriptor_->connect_port(handle_, 2 + c, outputs[c]);
+            instance_.connect(c, inputs[c]);
+            instance_.connect(2 + c, outputs[c]);
         }
-        descriptor_->run(handle_, frames);
+        instance_.run(frames);
     }
 
   private:
-    const LV2_Descriptor* descriptor_;
-    LV2_Handle handle_;
-    std::array<float, 10> controls_;
-};
-
-class LadspaInstance final : public FormatInstance {
-  public:
-    explicit LadspaInstance(const std::array<float, 10>& values) : controls_(values) {
-        descriptor_ = reinterpret_cast<LADSPA_Descriptor_Function>(
-            symbolOf(LARKVANE_LADSPA_MODULE, "ladspa_descriptor"))(0);
-        handle_ = descriptor_->instantiate(descriptor_, 44100);
-        for (unsigned long i = 0; i < 10; ++i) {
-            descriptor_->connect_port(handle_, 4 + i, &controls_[i]);
-        }
-    }
-    ~LadspaInstance() override { descriptor_->cleanup(handle_); }
-    void process(float** inputs, float** outputs, uint32_t frames) override {
-        for (unsigned long c = 0; c < 2; ++c) {
-            descriptor_->connect_port(handle_, c, inputs[c]);
-            descriptor_->connect_port(handle_, 2 + c, outputs[c]);
-        }
-        descriptor_->run(handle_, frames);
-    }
-
-  private:
-    const LADSPA_Descriptor* descriptor_;
-    LADSPA_Handle handle_;
+    formattest::PortedInstance instance_;
     std::array<float, 10> controls_;
 };
 
@@ -123,9 +70,9 @@ std::unique_ptr<FormatInstance> makeInstance(Format format, Setting setting) {
     case kVst:
         return std::make_unique<VstInstance>(values);
     case kLv2:
-        return std::make_unique<Lv2Instance>(values);
+        return std::make_unique<PortedFormatInstance>(formattest::Format::Lv2, values);
     case kLadspa:
-        return std::make_unique<LadspaInstance>(values);
+        return std::make_unique<PortedFormatInstance>(formattest::Format::Ladspa, values);
     }
     return nullptr;
 }
