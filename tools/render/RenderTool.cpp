@@ -84,6 +84,18 @@ void loadPreset(host::PluginHost& plugin, const std::string& path, const std::st
     }
 }
 
+// The module loaded as the options ask, with their preset and settings applied.
+std::unique_ptr<host::PluginHost> configuredPlugin(const RenderOptions& o) {
+    auto plugin = loadPlugin(o);
+    if (!o.preset.empty()) {
+        loadPreset(*plugin, o.preset, o.program);
+    }
+    for (const std::string& text : o.settings) {
+        applySettings(*plugin, text);
+    }
+    return plugin;
+}
+
 // Saving replaces only what is already a preset of this plug-in, unless told otherwise: a
 // mistyped name must not cost a recording. A folder is left for the writer to refuse.
 void checkReplaceable(const std::string& path, int32_t pluginId, bool force) {
@@ -311,13 +323,7 @@ bool renderSeveral(const RenderOptions& o, const std::string& modulePath, std::F
         one.input = file.input;
         one.output = file.output;
         one.plugin = modulePath;
-        auto plugin = loadPlugin(one);
-        if (!one.preset.empty()) {
-            loadPreset(*plugin, one.preset, one.program);
-        }
-        for (const std::string& text : one.settings) {
-            applySettings(*plugin, text);
-        }
+        auto plugin = configuredPlugin(one);
         return renderToOutput(
             *plugin, one, [](int64_t) {}, progress);
     };
@@ -342,13 +348,7 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     } else {
         checkOutputRequest(o);
     }
-    auto plugin = loadPlugin(o);
-    if (!o.preset.empty()) {
-        loadPreset(*plugin, o.preset, o.program);
-    }
-    for (const std::string& text : o.settings) {
-        applySettings(*plugin, text);
-    }
+    auto plugin = configuredPlugin(o);
     if (o.list) {
         // Standard output may be carrying the audio.
         std::fprintf(namesStandardStream(o.output) ? errors : report, "module %s\n%s",
