@@ -102,15 +102,39 @@ std::vector<uint8_t> wrapped(const std::vector<uint8_t>& body) {
     return file;
 }
 
+// The fields every preset starts with after 'CcnK' and its size.
+void putHead(std::vector<uint8_t>& out, int32_t fxMagic, int32_t formatVersion, int32_t pluginId,
+             int32_t pluginVersion, int32_t count) {
+    putInt32(out, fxMagic);
+    putInt32(out, formatVersion);
+    putInt32(out, pluginId);
+    putInt32(out, pluginVersion);
+    putInt32(out, count);
+}
+
+// `where` names the file, or the program in it.
+void checkPluginId(const std::string& where, int32_t pluginId, const PresetExpectation& expected) {
+    if (pluginId != expected.pluginId) {
+        throw RenderError(where + " belongs to another plug-in (ID '" + fourCharText(pluginId) +
+                          "', this one is '" + fourCharText(expected.pluginId) + "')");
+    }
+}
+
+void checkParameterCount(const std::string& where, int32_t parameterCount,
+                         const PresetExpectation& expected) {
+    if (parameterCount != expected.parameterCount) {
+        throw RenderError(where + " holds " + std::to_string(parameterCount) +
+                          " parameters; this plug-in has " +
+                          std::to_string(expected.parameterCount));
+    }
+}
+
 std::vector<uint8_t> programParametersRecord(int32_t pluginId, int32_t pluginVersion,
                                              const std::string& name,
                                              const std::vector<float>& values) {
     std::vector<uint8_t> body;
-    putInt32(body, kProgramParametersMagic);
-    putInt32(body, 1);
-    putInt32(body, pluginId);
-    putInt32(body, pluginVersion);
-    putInt32(body, static_cast<int32_t>(values.size()));
+    putHead(body, kProgramParametersMagic, 1, pluginId, pluginVersion,
+            static_cast<int32_t>(values.size()));
     putName(body, name);
     for (float v : values) {
         uint32_t bits;
@@ -134,18 +158,10 @@ BankProgram readBankProgram(Reader& in, int number, const PresetExpectation& exp
                           "'; a parameter bank holds 'FxCk' programs");
     }
     in.int32("program records");
-    const int32_t pluginId = in.int32("program records");
-    if (pluginId != expected.pluginId) {
-        throw RenderError(where + " belongs to another plug-in (ID '" + fourCharText(pluginId) +
-                          "', this one is '" + fourCharText(expected.pluginId) + "')");
-    }
+    checkPluginId(where, in.int32("program records"), expected);
     in.int32("program records");
     const int32_t parameterCount = in.int32("program records");
-    if (parameterCount != expected.parameterCount) {
-        throw RenderError(where + " holds " + std::to_string(parameterCount) +
-                          " parameters; this plug-in has " +
-                          std::to_string(expected.parameterCount));
-    }
+    checkParameterCount(where, parameterCount, expected);
     if (static_cast<int64_t>(byteSize) !=
         kProgramParametersHeadBytes + 4 * static_cast<int64_t>(parameterCount)) {
         throw RenderError(where + " has the wrong size: its header says " +
@@ -257,11 +273,7 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
     }
     const int32_t formatVersion = in.int32("format version");
     preset.pluginId = in.int32("plug-in ID");
-    if (preset.pluginId != expected.pluginId) {
-        throw RenderError(where + " belongs to another plug-in (ID '" +
-                          fourCharText(preset.pluginId) + "', this one is '" +
-                          fourCharText(expected.pluginId) + "')");
-    }
+    checkPluginId(where, preset.pluginId, expected);
     preset.pluginVersion = in.int32("plug-in version");
     if (preset.kind == Preset::Kind::BankParameters) {
         readParameterBank(in, formatVersion, expected, preset);
@@ -274,11 +286,7 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
         preset.programName = textOf(in.bytes(kProgramNameBytes, "program name"));
     }
     if (preset.kind == Preset::Kind::ProgramParameters) {
-        if (preset.parameterCount != expected.parameterCount) {
-            throw RenderError(where + " holds " + std::to_string(preset.parameterCount) +
-                              " parameters; this plug-in has " +
-                              std::to_string(expected.parameterCount));
-        }
+        checkParameterCount(where, preset.parameterCount, expected);
         for (int32_t i = 0; i < preset.parameterCount; ++i) {
             preset.parameters.push_back(in.float32("parameter values"));
         }
@@ -300,11 +308,8 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
 
 std::vector<uint8_t> serializeProgramChunk(const Preset& preset) {
     std::vector<uint8_t> body;
-    putInt32(body, kProgramChunkMagic);
-    putInt32(body, 1);
-    putInt32(body, preset.pluginId);
-    putInt32(body, preset.pluginVersion);
-    putInt32(body, preset.parameterCount);
+    putHead(body, kProgramChunkMagic, 1, preset.pluginId, preset.pluginVersion,
+            preset.parameterCount);
     putName(body, preset.programName);
     putInt32(body, static_cast<int32_t>(preset.chunk.size()));
     body.insert(body.end(), preset.chunk.begin(), preset.chunk.end());
@@ -318,11 +323,8 @@ std::vector<uint8_t> serializeProgramParameters(const Preset& preset) {
 
 std::vector<uint8_t> serializeParameterBank(const Preset& preset) {
     std::vector<uint8_t> body;
-    putInt32(body, kBankParametersMagic);
-    putInt32(body, 2);
-    putInt32(body, preset.pluginId);
-    putInt32(body, preset.pluginVersion);
-    putInt32(body, static_cast<int32_t>(preset.programs.size()));
+    putHead(body, kBankParametersMagic, 2, preset.pluginId, preset.pluginVersion,
+            static_cast<int32_t>(preset.programs.size()));
     putInt32(body, preset.currentProgram);
     body.insert(body.end(), kBankReservedBytes, 0);
     for (const BankProgram& program : preset.programs) {
