@@ -2,19 +2,17 @@
 
 // Numbers as their bits, so tests compare exactly and name NaN payloads and signed zeros.
 
+#include "dsp/math/Rounding.h"
+
 #include <cstdint>
 #include <cstring>
 
 namespace larkvane::test {
 
+using math::bitsOf;
+
 inline uint32_t bitsOf(float x) {
     uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-inline uint64_t bitsOf(double x) {
-    uint64_t b;
     std::memcpy(&b, &x, sizeof b);
     return b;
 }
