@@ -1,5 +1,7 @@
 #include "GuardedSamples.h"
 
+#include "tests/support/BitView.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -20,10 +22,7 @@ namespace {
 
 // A NaN with a payload no arithmetic makes, so a guard sample cannot be written by accident.
 float guardValue() {
-    const uint32_t bits = 0x7FC0DEADu;
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return larkvane::test::floatFromBits(0x7FC0DEADu);
 }
 
 } // namespace

@@ -2,13 +2,14 @@
 
 // The correctly rounded values, from MPFR, and the thread pool the long sweeps share.
 
+#include "tests/support/BitView.h"
+
 #include <mpfr.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -52,15 +53,11 @@ class Mpfr {
     mpfr_t b_;
 };
 
+// Doubles by their bits; float results widen exactly first.
 inline bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return larkvane::test::sameBytes(a, b);
 }
-
-inline float floatOfBits(uint32_t b) {
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
-}
+using larkvane::test::floatFromBits;
 
 // Sanitizer builds run a twentieth of each sweep: what they look for (reads outside the tables,
 // undefined behaviour) shows on few arguments, and the plain build runs them all.

@@ -14,7 +14,7 @@
 namespace larkvane::math {
 namespace {
 
-using test::floatOfBits;
+using test::floatFromBits;
 using test::Mpfr;
 using test::sameBits;
 
@@ -97,7 +97,7 @@ uint64_t floatCount(uint64_t stride) {
     return (kOneBits + stride) / stride;
 }
 float floatAt(uint64_t i, uint64_t stride) {
-    return floatOfBits(static_cast<uint32_t>(std::min<uint64_t>(i * stride, kOneBits)));
+    return floatFromBits(static_cast<uint32_t>(std::min<uint64_t>(i * stride, kOneBits)));
 }
 
 // The set-up's cube, square of p * 0.9 and fourth power, against pow(x, 3), pow(x, 2) and
@@ -146,7 +146,7 @@ TEST(Power, RateExponentsAreCorrectlyRoundedAtEveryStandardRate) {
                     std::uniform_int_distribution<uint32_t> pattern(0, kOneBits);
                     uint64_t bad = 0;
                     for (uint64_t i = first; i < end; ++i) {
-                        const float p = i % 2 == 0 ? value(random) : floatOfBits(pattern(random));
+                        const float p = i % 2 == 0 ? value(random) : floatFromBits(pattern(random));
                         const double want = m.pow(p, y);
                         const double got = correctlyRoundedPow(p, y);
                         if (!sameBits(got, want)) {

@@ -5,23 +5,21 @@
 
 #if defined(__SSE2__)
 #include "dsp/math/SineTwoLanes.h"
+#include "tests/support/BitView.h"
 
 #include <cmath>
-#include <cstring>
 #include <random>
 
 namespace larkvane::math {
 namespace {
 
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using larkvane::test::sameBytes;
 
 void expectBothLanes(double left, double right) {
     double out[2];
     _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(right, left)));
-    EXPECT_TRUE(sameBits(out[0], correctlyRoundedSin(left))) << left;
-    EXPECT_TRUE(sameBits(out[1], correctlyRoundedSin(right))) << right;
+    EXPECT_TRUE(sameBytes(out[0], correctlyRoundedSin(left))) << left;
+    EXPECT_TRUE(sameBytes(out[1], correctlyRoundedSin(right))) << right;
 }
 
 TEST(SineTwoLanes, EachLaneHasTheScalarBits) {

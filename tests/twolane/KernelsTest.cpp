@@ -8,7 +8,6 @@
 #include "tests/support/BitView.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -73,14 +72,12 @@ TEST(TwoLaneDither, PowerIsPowOfTheFrexpExponent) {
         patterns.push_back(0x80000000u | (1u << length));
     }
     for (const uint32_t bits : patterns) {
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        const double wide = f;
+        const double wide = test::floatFromBits(bits);
         int e = 0;
         std::frexp(wide, &e);
         const double expected = std::pow(2.0, static_cast<double>(e + 62));
         const double got = twolane::leftOf(twolane::ditherPower(twolane::lanesOf(wide, wide)));
-        ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << "float bits " << bits;
+        ASSERT_EQ(bitsOf(expected), bitsOf(got)) << "float bits " << bits;
     }
 }
 
