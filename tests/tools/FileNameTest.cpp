@@ -1,6 +1,7 @@
 #include "tools/text/FileName.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace larkvane::text {
 namespace {
@@ -20,6 +21,15 @@ TEST(FileName, ExtensionIsWhatFollowsTheNamesLastDot) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(fileExtension(c.path), c.extension);
         EXPECT_EQ(withoutExtension(c.path), c.stem);
+    }
+}
+
+TEST(FileName, NameIsWhatFollowsTheLastSlash) {
+    for (const auto& [path, name] :
+         {std::pair{"song.wav", "song.wav"}, std::pair{"a/b.c/song.flac", "song.flac"},
+          std::pair{"/", ""}, std::pair{"dir/", ""}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(fileName(path), name);
     }
 }
 

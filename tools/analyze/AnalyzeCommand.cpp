@@ -7,6 +7,7 @@
 #include "tools/host/ModuleLocation.h"
 #include "tools/host/PluginFailure.h"
 #include "tools/host/PluginHost.h"
+#include "tools/text/FileName.h"
 
 #include <CLI/CLI.hpp>
 
@@ -173,8 +174,8 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& err) {
     }
     const std::string csv = measurementsPath(request.picturePath);
     const std::string settingsCsv = settingsPath(request.picturePath);
-    const std::string heading = pictureHeading(module.effectName, module.vendorVersion,
-                                               modulePath.substr(modulePath.find_last_of('/') + 1));
+    const std::string heading =
+        pictureHeading(module.effectName, module.vendorVersion, text::fileName(modulePath));
     if (!drawPicture(request.picturePath, heading, settings, options, error) ||
         !writeMeasurements(csv, settings, options, error) ||
         !writeSettings(settingsCsv, settings, error)) {

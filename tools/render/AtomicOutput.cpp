@@ -2,6 +2,7 @@
 
 #include "RenderError.h"
 #include "StandardStreams.h"
+#include "tools/text/FileName.h"
 
 #include <atomic>
 #include <cerrno>
@@ -84,11 +85,6 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string baseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Read once: umask can only be read by setting it, and meanwhile another thread's file would
 // get the wrong mode.
 mode_t creationMode() {
@@ -118,7 +114,7 @@ AtomicOutput::AtomicOutput(std::string targetPath, Destination destination)
     if (stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         throw RenderError("cannot write '" + target_ + "': it is a folder");
     }
-    std::string pattern = folder + "/." + baseNameOf(target_) + ".XXXXXX";
+    std::string pattern = folder + "/." + text::fileName(target_) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = mkstemp(name.data());

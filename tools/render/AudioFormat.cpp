@@ -168,7 +168,7 @@ std::string defaultOutputPath(const std::string& inputPath, int container) {
 }
 
 std::string outputPathIn(const std::string& folder, const std::string& inputPath, int container) {
-    const std::string name = inputPath.substr(inputPath.find_last_of('/') + 1);
+    const std::string name = text::fileName(inputPath);
     const std::string extension = text::fileExtension(name);
     const bool keepExtension = !extension.empty() && containerFromPath(name) == container;
     const std::string base =

@@ -15,6 +15,10 @@ std::string::size_type extensionDot(const std::string& path) {
 }
 } // namespace
 
+std::string fileName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
 std::string fileExtension(const std::string& path) {
     const auto dot = extensionDot(path);
     return dot == std::string::npos ? std::string() : path.substr(dot + 1);

@@ -4,6 +4,9 @@
 
 namespace larkvane::text {
 
+// What follows the last slash: "song.wav" for "take.1/song.wav", the whole path when it has none.
+std::string fileName(const std::string& path);
+
 // What follows the last dot of the file name, as written: "wav" for "take.1/song.wav". Empty
 // when the name has no dot, or only the dot of a hidden file (".wav").
 std::string fileExtension(const std::string& path);
