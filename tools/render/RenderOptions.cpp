@@ -39,6 +39,13 @@ standard error. Exit status: 0 done, 1 the render failed (with several inputs: a
 2 a usage error (the command line does not parse, or asks for a setting, format or bit depth
 the tool does not know).)";
 
+// A number the tool takes only from `low` to `high`.
+template <typename T, typename Bound>
+void addBoundedOption(CLI::App& app, const std::string& names, T& value, const std::string& help,
+                      const std::string& typeName, Bound low, Bound high) {
+    app.add_option(names, value, help)->type_name(typeName)->check(CLI::Range(low, high));
+}
+
 } // namespace
 
 void describeOptions(CLI::App& app, RenderOptions& o) {
@@ -64,11 +71,10 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "the demo). A name ending in / (or, with several inputs, any folder that "
                    "exists) is a folder that gets NAME.EXT of each input")
         ->type_name("FILE|DIR/");
-    app.add_option("-j,--jobs", o.jobs,
-                   "With several inputs: render N files at once, each by an instance of its own "
-                   "on a thread of its own (default 1)")
-        ->type_name("N")
-        ->check(CLI::Range(1, kMostJobs));
+    addBoundedOption(app, "-j,--jobs", o.jobs,
+                     "With several inputs: render N files at once, each by an instance of its "
+                     "own on a thread of its own (default 1)",
+                     "N", 1, kMostJobs);
     app.add_option("-s,--set", o.settings,
                    "Set a parameter by the name a host shows (any case) to a value from 0 to "
                    "1; several as NAME=VALUE,NAME=VALUE; repeatable")
@@ -94,26 +100,21 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
     app.add_flag("-l,--list", o.list, "Print every parameter with its value and display text");
     app.add_flag("-d,--double", o.doublePath,
                  "Use the 64-bit path (default: the 32-bit path, dithered as in a DAW)");
-    app.add_option("-t,--tail", o.tailSeconds,
-                   "Seconds of silence appended so the filters "
-                   "ring out (default 0)")
-        ->type_name("SECONDS")
-        ->check(CLI::Range(0.0, 3600.0));
-    app.add_option("-b,--block", o.blockFrames, "Frames per processing call (default 512)")
-        ->type_name("FRAMES")
-        ->check(CLI::Range(1, 1 << 20));
-    app.add_option("--instance", o.instance,
-                   "Render as the N-th instance made on its thread: N-1 are opened and closed "
-                   "first, as a host that made others before may have done; the random seeds "
-                   "of the noise and dither depend on it (default 1, at most 1000)")
-        ->type_name("N")
-        ->check(CLI::Range(1, kMostInstances));
-    app.add_option("--preroll", o.prerollFrames,
-                   "Process FRAMES of silence before the input and leave their output out, as "
-                   "a host that ran the plug-in before its bounce started did; the noise and "
-                   "the compressor remember them (default 0)")
-        ->type_name("FRAMES")
-        ->check(CLI::Range(int64_t(0), kMostPrerollFrames));
+    addBoundedOption(app, "-t,--tail", o.tailSeconds,
+                     "Seconds of silence appended so the filters ring out (default 0)", "SECONDS",
+                     0.0, 3600.0);
+    addBoundedOption(app, "-b,--block", o.blockFrames, "Frames per processing call (default 512)",
+                     "FRAMES", 1, 1 << 20);
+    addBoundedOption(app, "--instance", o.instance,
+                     "Render as the N-th instance made on its thread: N-1 are opened and closed "
+                     "first, as a host that made others before may have done; the random seeds "
+                     "of the noise and dither depend on it (default 1, at most 1000)",
+                     "N", 1, kMostInstances);
+    addBoundedOption(app, "--preroll", o.prerollFrames,
+                     "Process FRAMES of silence before the input and leave their output out, as "
+                     "a host that ran the plug-in before its bounce started did; the noise and "
+                     "the compressor remember them (default 0)",
+                     "FRAMES", int64_t(0), kMostPrerollFrames);
     app.add_option("-f,--format", o.format,
                    "Output container: wav, aiff, flac, ogg (default: from the output name's "
                    "extension, else the input's)")
