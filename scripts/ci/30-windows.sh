@@ -4,12 +4,12 @@
 set -euo pipefail
 export LC_ALL=C
 cd "${ROOT:-.}"
+. scripts/ci/common.bash
 build=build-mingw
 objdump=x86_64-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "error: $objdump missing (scripts/install-deps)" >&2; exit 1; }
 
-cmake --preset mingw >/dev/null
-cmake --build --preset mingw -j "${JOBS:-2}"
+build_preset mingw
 
 dll=$build/larkvane.dll
 table=$("$objdump" -p "$dll")
@@ -19,14 +19,6 @@ addresses=$(printf '%s\n' "$table" | sed -n '/^Export Address Table --/,/^$/p' |
   sed -n 's/.*\] \([0-9a-f]*\) Export RVA$/\1/p' | sort -u | wc -l)
 imports=$(printf '%s\n' "$table" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
 
-passed=0 failed=0
-check() {
-  if [ "$2" = "$3" ]; then
-    echo "ok: $1: $2"; passed=$((passed + 1))
-  else
-    echo "FAIL: $1: got '$2', want '$3'"; failed=$((failed + 1))
-  fi
-}
 check "exported names" "$names" "VSTPluginMain main "
 check "distinct export addresses" "$addresses" "1"
 case $imports in

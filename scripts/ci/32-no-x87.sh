@@ -7,12 +7,10 @@
 set -euo pipefail
 export LC_ALL=C
 cd "${ROOT:-.}"
-jobs=${JOBS:-2}
+. scripts/ci/common.bash
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
-cmake --preset mingw >/dev/null
-cmake --build --preset mingw -j "$jobs"
+build_preset release
+build_preset mingw
 
 # "function: mnemonic" for every x87 instruction in objdump -d output.
 x87_in() {
@@ -37,7 +35,6 @@ fma_in() {
     }'
 }
 
-passed=0 failed=0
 check_build() {
   local name=$1 objdump=$2 build=$3
   shift 3

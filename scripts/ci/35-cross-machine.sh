@@ -10,7 +10,7 @@
 set -euo pipefail
 export LC_ALL=C
 cd "${ROOT:-.}"
-jobs=${JOBS:-2}
+. scripts/ci/common.bash
 started=$(date +%s)
 
 for tool in wine wineboot wineserver qemu-aarch64-static aarch64-linux-gnu-g++ \
@@ -18,13 +18,9 @@ for tool in wine wineboot wineserver qemu-aarch64-static aarch64-linux-gnu-g++ \
   command -v "$tool" >/dev/null || { echo "error: $tool missing (scripts/install-deps)" >&2; exit 1; }
 done
 
-build() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$jobs" --target larkvane larkvane-render-matrix >/dev/null
-}
-build release
-build mingw
-build aarch64
+for preset in release mingw aarch64; do
+  build_preset "$preset" --target larkvane larkvane-render-matrix >/dev/null
+done
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/larkvane-cross.XXXXXX")
 export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -36,14 +32,6 @@ cleanup() {
 trap cleanup EXIT
 
 matrix=build/larkvane-render-matrix
-passed=0 failed=0
-check() {
-  if [ "$2" = "$3" ]; then
-    echo "ok: $1: $2"; passed=$((passed + 1))
-  else
-    echo "FAIL: $1: got '$2', want '$3'"; failed=$((failed + 1))
-  fi
-}
 
 # The AArch64 module must compute as written (no fused multiply-add) on the plain path.
 fused=$(aarch64-linux-gnu-objdump -d build-aarch64/larkvane.so |
