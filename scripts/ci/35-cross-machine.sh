@@ -2,6 +2,8 @@
 # Renders a fixed matrix of cases (tests/crossmachine) with the Linux x86-64 build and compares,
 # bit for bit, the same cases rendered by
 #   no-fma     the same build with glibc's FMA and AVX2 code hidden (GLIBC_TUNABLES),
+#   clang      the build with clang (the sanitizer stage's asan-clang build: the sanitizers
+#              check the arithmetic, they change none of it),
 #   wine-27f   the Windows DLL under wine, driven by the matrix built for Windows, each case on a
 #   wine-37f   thread with x87 control word 0x27f (the Windows default) or 0x37f,
 #   aarch64    the AArch64 build under qemu-user.
@@ -13,12 +15,12 @@ cd "${ROOT:-.}"
 . scripts/ci/common.bash
 started=$(date +%s)
 
-for tool in wine wineboot wineserver qemu-aarch64-static aarch64-linux-gnu-g++ \
+for tool in clang++ wine wineboot wineserver qemu-aarch64-static aarch64-linux-gnu-g++ \
   aarch64-linux-gnu-objdump aarch64-linux-gnu-nm x86_64-w64-mingw32-g++-posix; do
   command -v "$tool" >/dev/null || { echo "error: $tool missing (scripts/install-deps)" >&2; exit 1; }
 done
 
-for preset in release mingw aarch64; do
+for preset in release asan-clang mingw aarch64; do
   build_preset "$preset" --target larkvane larkvane-render-matrix >/dev/null
 done
 
@@ -72,6 +74,7 @@ arm_pid=$!
 
 render no-fma env GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$matrix" render build/larkvane.so \
   "$out/no-fma"
+render clang build-asan-clang/larkvane-render-matrix render build-asan-clang/larkvane.so "$out/clang"
 t0=$(date +%s)
 wineboot --init >"$out/wineboot.log" 2>&1 </dev/null && wineserver -w
 echo "wine: prefix made in $(($(date +%s) - t0)) s"
