@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <sndfile.h>
 
@@ -13,22 +12,6 @@ namespace tooltest {
 namespace {
 
 constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
-
-// Above Compres 0.5 the stages amplify the near-silence noise, whose seeds the number sets.
-std::vector<std::string> stagesRun() {
-    return {"--set", "compres=0.7,hspeakr=0.5"};
-}
-
-std::function<void(larkvane::host::PluginHost&)> stagesRunByHand() {
-    return [](larkvane::host::PluginHost& plugin) {
-        plugin.setParameter(plugin.findParameter("Compres"), 0.7f);
-        plugin.setParameter(plugin.findParameter("HSpeakr"), 0.5f);
-    };
-}
 
 struct InstanceCase {
     const char* name;
@@ -48,20 +31,20 @@ TEST_P(InstanceRender, IsTheModulesInstanceOfThatNumber) {
     ScratchFolder folder;
     const Audio input = testTone(2, 44100, 0.3, kFloatWav);
     writeAudio(folder.file("in.wav"), input);
-    std::vector<std::string> args = stagesRun();
+    // The noise's seeds are what the instance number sets.
+    std::vector<std::string> args = noisyStagesArgs();
     args.insert(args.end(), {"--instance", std::to_string(c.instance), folder.file("in.wav"), "-o",
                              folder.file("out.wav")});
-    if (c.doublePath) {
-        args.insert(args.end(), {"--double", "--bits", "double"});
-    }
+    const std::vector<std::string> path = pathArgs(c.doublePath);
+    args.insert(args.end(), path.begin(), path.end());
     const RunResult run = runRender(args);
     ASSERT_EQ(run.status, 0) << run.err;
     Reference how;
     how.instance = c.instance;
     how.doublePath = c.doublePath;
-    how.configure = stagesRunByHand();
+    how.configure = setNoisyStages;
     EXPECT_TRUE(
-        sameBits(readAudio(folder.file("out.wav")).samples, renderThroughModule(input, how)));
+        sameSamples(readAudio(folder.file("out.wav")).samples, renderThroughModule(input, how)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, InstanceRender,
@@ -76,7 +59,7 @@ TEST(Instance, EachNumberGivesItsOwnRenderAndOneIsTheDefault) {
     ScratchFolder folder;
     writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.3, kFloatWav));
     const auto render = [&folder](const std::vector<std::string>& extra, const std::string& out) {
-        std::vector<std::string> args = stagesRun();
+        std::vector<std::string> args = noisyStagesArgs();
         args.insert(args.end(), extra.begin(), extra.end());
         args.insert(args.end(), {folder.file("in.wav"), "-o", folder.file(out)});
         EXPECT_EQ(runRender(args).status, 0);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <sndfile.h>
 
@@ -43,21 +42,13 @@ TEST_P(PrerollRender, IsTheRenderAfterThatMuchSilence) {
     ScratchFolder folder;
     const Audio input = testTone(2, 44100, 0.3, kFloatWav);
     writeAudio(folder.file("in.wav"), input);
-    // Above Compres 0.5 the stages amplify the near-silence noise, which moves on every frame.
-    std::vector<std::string> args = {"--set",
-                                     "compres=0.7,hspeakr=0.5",
-                                     "--preroll",
-                                     std::to_string(c.preroll),
-                                     "--block",
-                                     std::to_string(c.block),
-                                     "--instance",
-                                     std::to_string(c.instance),
-                                     folder.file("in.wav"),
-                                     "-o",
-                                     folder.file("out.wav")};
-    if (c.doublePath) {
-        args.insert(args.end(), {"--double", "--bits", "double"});
-    }
+    // The noise moves on every frame, so the pre-roll shows in every sample.
+    std::vector<std::string> args = noisyStagesArgs();
+    args.insert(args.end(), {"--preroll", std::to_string(c.preroll), "--block",
+                             std::to_string(c.block), "--instance", std::to_string(c.instance),
+                             folder.file("in.wav"), "-o", folder.file("out.wav")});
+    const std::vector<std::string> path = pathArgs(c.doublePath);
+    args.insert(args.end(), path.begin(), path.end());
     const RunResult run = runRender(args);
     ASSERT_EQ(run.status, 0) << run.err;
     const Audio out = readAudio(folder.file("out.wav"));
@@ -65,13 +56,10 @@ TEST_P(PrerollRender, IsTheRenderAfterThatMuchSilence) {
     Reference how;
     how.instance = c.instance;
     how.doublePath = c.doublePath;
-    how.configure = [](larkvane::host::PluginHost& plugin) {
-        plugin.setParameter(plugin.findParameter("Compres"), 0.7f);
-        plugin.setParameter(plugin.findParameter("HSpeakr"), 0.5f);
-    };
+    how.configure = setNoisyStages;
     const std::vector<double> want = renderedAfterSilence(input, c.preroll, how);
     ASSERT_EQ(out.samples.size(), want.size());
-    EXPECT_EQ(std::memcmp(out.samples.data(), want.data(), want.size() * sizeof(double)), 0);
+    EXPECT_EQ(differingSamples(out.samples, want), 0);
     if (c.preroll > 0) {
         EXPECT_NE(out.samples, renderThroughModule(input, how)) << "the pre-roll changed nothing";
     }

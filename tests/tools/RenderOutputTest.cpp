@@ -43,15 +43,6 @@ std::vector<std::string> setArgs(const std::vector<Setting>& settings,
     return args;
 }
 
-// Counts samples whose bits differ, so -0.0 against 0.0 is caught too.
-int64_t differingSamples(const std::vector<double>& a, const std::vector<double>& b) {
-    int64_t count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        count += std::memcmp(&a[i], &b[i], sizeof(double)) != 0 ? 1 : 0;
-    }
-    return count;
-}
-
 struct ExactCase {
     const char* name;
     int channels;
@@ -79,9 +70,8 @@ TEST_P(ExactRender, EqualsTheModuleSampleForSample) {
     args.insert(args.end(),
                 {"--block", std::to_string(c.block), "--tail", std::to_string(c.tailSeconds),
                  folder.file("in.wav"), "-o", folder.file("out.wav")});
-    if (c.doublePath) {
-        args.insert(args.end(), {"--double", "--bits", "double"});
-    }
+    const std::vector<std::string> path = pathArgs(c.doublePath);
+    args.insert(args.end(), path.begin(), path.end());
     const RunResult run = runRender(args);
     ASSERT_EQ(run.status, 0) << run.err;
 

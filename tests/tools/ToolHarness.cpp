@@ -333,4 +333,32 @@ std::vector<double> renderThroughModule(const Audio& input, const Reference& how
     return out;
 }
 
+std::vector<std::string> pathArgs(bool doublePath) {
+    if (doublePath) {
+        return {"--double", "--bits", "double"};
+    }
+    return {};
+}
+
+std::vector<std::string> noisyStagesArgs() {
+    return {"--set", "compres=0.7,hspeakr=0.5"};
+}
+
+void setNoisyStages(larkvane::host::PluginHost& plugin) {
+    plugin.setParameter(plugin.findParameter("Compres"), 0.7f);
+    plugin.setParameter(plugin.findParameter("HSpeakr"), 0.5f);
+}
+
+int64_t differingSamples(const std::vector<double>& a, const std::vector<double>& b) {
+    int64_t count = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        count += std::memcmp(&a[i], &b[i], sizeof(double)) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+bool sameSamples(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && differingSamples(a, b) == 0;
+}
+
 } // namespace tooltest

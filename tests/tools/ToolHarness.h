@@ -87,6 +87,18 @@ struct Reference {
 };
 std::vector<double> renderThroughModule(const Audio& input, const Reference& how);
 
+// The tool's options for the path a Reference names: the 64-bit path writes 64-bit samples.
+std::vector<std::string> pathArgs(bool doublePath);
+
+// Compres 0.7 and HSpeakr 0.5, on the command line and by hand: above Compres 0.5 the stages
+// amplify the near-silence noise, whose state then shows in every sample.
+std::vector<std::string> noisyStagesArgs();
+void setNoisyStages(larkvane::host::PluginHost& plugin);
+
+// Samples whose bits differ, so -0.0 against 0.0 counts; over the shorter of the two.
+int64_t differingSamples(const std::vector<double>& a, const std::vector<double>& b);
+bool sameSamples(const std::vector<double>& a, const std::vector<double>& b);
+
 std::string modulePath();
 
 } // namespace tooltest
