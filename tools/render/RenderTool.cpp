@@ -141,26 +141,28 @@ std::optional<std::string> given(const std::string& option) {
     return option.empty() ? std::nullopt : std::optional<std::string>(option);
 }
 
+// What --format and --bits choose for `outputPath` ("" when the name says nothing yet).
+AudioFormat outputFormat(const RenderOptions& o, const std::string& outputPath, AudioFormat input) {
+    return chooseOutputFormat(given(o.format), given(o.bits), outputPath, input);
+}
+
 // What the command line alone shows to be wrong with the output, before any file is opened.
 void checkOutputRequest(const RenderOptions& o) {
     if (namesStandardStream(o.input) && o.output.empty()) {
         throw UsageError("reading standard input: name the output with -o (-o - for standard "
                          "output)");
     }
-    chooseOutputFormat(given(o.format), given(o.bits), o.output,
-                       AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
+    outputFormat(o, o.output, AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
 }
 
 OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
-    const std::optional<std::string> format = given(o.format);
-    const std::optional<std::string> bits = given(o.bits);
     OutputPlan plan;
     if (!o.output.empty()) {
         plan.path = o.output;
-        plan.format = chooseOutputFormat(format, bits, plan.path, source.format());
+        plan.format = outputFormat(o, plan.path, source.format());
     } else {
         // The name follows the format, so choose the format from the input alone first.
-        plan.format = chooseOutputFormat(format, bits, "", source.format());
+        plan.format = outputFormat(o, "", source.format());
         plan.path = o.input.empty()
                         ? std::string(kDemoName) + "." + extensionOf(plan.format.container)
                         : defaultOutputPath(o.input, plan.format.container);
@@ -205,19 +207,16 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
     sink.commit();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
 
-    {
-        RenderSummary summary;
-        summary.input = source->description();
-        summary.output = namesStandardStream(plan.path) ? "standard output" : plan.path;
-        summary.seconds = static_cast<double>(stats.frames) / source->sampleRate();
-        summary.peak = stats.peak;
-        summary.wallSeconds = took.count();
-        summary.module = host::fullPath(plugin.modulePath());
-        const int e = plan.format.encoding;
-        summary.integerFile =
-            e != SF_FORMAT_FLOAT && e != SF_FORMAT_DOUBLE && e != SF_FORMAT_VORBIS;
-        return summary;
-    }
+    RenderSummary summary;
+    summary.input = source->description();
+    summary.output = namesStandardStream(plan.path) ? "standard output" : plan.path;
+    summary.seconds = static_cast<double>(stats.frames) / source->sampleRate();
+    summary.peak = stats.peak;
+    summary.wallSeconds = took.count();
+    summary.module = host::fullPath(plugin.modulePath());
+    const int e = plan.format.encoding;
+    summary.integerFile = e != SF_FORMAT_FLOAT && e != SF_FORMAT_DOUBLE && e != SF_FORMAT_VORBIS;
+    return summary;
 }
 
 // One file, or the demo; the summary goes to `report`, beside the progress bar.
@@ -265,8 +264,7 @@ void checkBatchRequest(const RenderOptions& o) {
     if (!o.output.empty() && !namesFolder(o.output)) {
         throw UsageError("with several inputs, -o names a folder, and '" + o.output + "' is none");
     }
-    chooseOutputFormat(given(o.format), given(o.bits), "",
-                       AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
+    outputFormat(o, "", AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
 }
 
 // Where each input goes and how long it is. Inputs that do not open fail on their own turn.
@@ -277,8 +275,7 @@ std::vector<BatchFile> planBatch(const RenderOptions& o) {
         file.input = input;
         try {
             FileSource source(input);
-            const AudioFormat format =
-                chooseOutputFormat(given(o.format), given(o.bits), "", source.format());
+            const AudioFormat format = outputFormat(o, "", source.format());
             file.output = o.output.empty() ? defaultOutputPath(input, format.container)
                                            : outputPathIn(o.output, input, format.container);
             file.frames = source.frames() + std::llround(o.tailSeconds * source.sampleRate());
