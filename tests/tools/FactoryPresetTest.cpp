@@ -234,11 +234,9 @@ TEST_P(BankRejects, WithTheFileAndCauseAndNoOutput) {
                                      "--save-preset", folder.file("saved.fxp")};
     args.insert(args.end(), c.pick.begin(), c.pick.end());
     const RunResult run = runRender(args);
-    EXPECT_EQ(run.status, 1);
+    expectRefusal(run, 1, c.message);
     EXPECT_EQ(run.err.rfind("larkvane-render: preset '" + folder.file("bad.fxb") + "'", 0), 0u)
         << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"bad.fxb", "in.wav"}));
 }
 
