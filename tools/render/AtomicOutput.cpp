@@ -194,11 +194,8 @@ std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& w
     }
     uint8_t buffer[65536];
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        const ssize_t got = readSome(fd, buffer, sizeof buffer);
         if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             const int error = errno;
             close(fd);
             throw RenderError("cannot read " + what + " '" + path + "': " + systemError(error));
@@ -225,10 +222,7 @@ std::vector<uint8_t> readFileStart(const std::string& path, std::size_t count) {
     }
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = read(fd, bytes.data() + done, count - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = readSome(fd, bytes.data() + done, count - done);
         if (got <= 0) {
             break;
         }
@@ -237,6 +231,14 @@ std::vector<uint8_t> readFileStart(const std::string& path, std::size_t count) {
     close(fd);
     bytes.resize(done);
     return bytes;
+}
+
+ssize_t readSome(int fd, void* data, std::size_t size) {
+    ssize_t got;
+    do {
+        got = read(fd, data, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
 }
 
 bool writeAll(int fd, const void* data, std::size_t size) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace larkvane::render {
@@ -44,6 +45,9 @@ std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& w
 
 // Up to `count` bytes from the start of a file; fewer when it is shorter or cannot be read.
 std::vector<uint8_t> readFileStart(const std::string& path, std::size_t count);
+
+// One read(), repeated while a signal interrupts it.
+ssize_t readSome(int fd, void* data, std::size_t size);
 
 // All of `size` bytes, through interruptions; false with errno set when a write fails.
 bool writeAll(int fd, const void* data, std::size_t size);

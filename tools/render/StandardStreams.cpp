@@ -33,10 +33,7 @@ int unlinkedTemporaryFile(const std::string& purpose) {
 bool copyAll(int from, int to) {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = readSome(from, buffer, sizeof buffer);
         if (got <= 0) {
             return got == 0;
         }
