@@ -12,14 +12,23 @@ constexpr double kInverse44100 = 2.2675736961451248e-05; // the double nearest t
 // Below about 24.5 kHz 0.9 / rateScale would pass the golden ratio and the sections would grow
 // without bound; this keeps them damped and leaves every rate from 24806.25 Hz up untouched.
 constexpr double kMaxStageCoef = 1.6;
-// x^y for a parameter x (a float value in 0..1) and a rate-dependent y, correctly rounded; y = 4
-// is the rate 44100 Hz, and the fourth power of a float has an exact shortcut.
+// x^y for a parameter x (a float value in 0..1) and a rate-dependent y, correctly rounded. At
+// the rate 44100 Hz y is 1 or 4, with exact shortcuts: x itself, and the fourth power of a float.
+double exactPower(double x, double y) {
+    if (y == 1.0) {
+        return x;
+    }
+    if (y == 4.0) {
+        return math::fourthPowerOfFloat(static_cast<float>(x));
+    }
+    return math::correctlyRoundedPow(x, y);
+}
+
 double cachedPower(CachedPower& cache, double x, double y) {
     const uint64_t xBits = math::bitsOf(x);
     const uint64_t yBits = math::bitsOf(y);
     if (cache.xBits != xBits || cache.yBits != yBits) {
-        cache.value = y == 4.0 ? math::fourthPowerOfFloat(static_cast<float>(x))
-                               : math::correctlyRoundedPow(x, y);
+        cache.value = exactPower(x, y);
         cache.xBits = xBits;
         cache.yBits = yBits;
     }
