@@ -2,18 +2,17 @@
 // module per file, reading, the plug-in, writing and renaming, on fresh threads. The counter
 // x_realtime is seconds of audio per second of wall time over the whole run.
 
+#include "BenchFiles.h"
 #include "RenderOptions.h"
 #include "RenderTool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <sndfile.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,52 +23,33 @@ constexpr int kFiles = 32;
 
 // A chord with a slow swell per file, each file a little different.
 void writeTake(const std::string& path, int number) {
-    SF_INFO info{};
-    info.samplerate = kSampleRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    const auto frames = static_cast<int64_t>(kSecondsPerFile * kSampleRate);
-    std::vector<float> samples(static_cast<std::size_t>(2 * frames));
     const double root = 82.4 * (1.0 + 0.03 * number);
-    for (int64_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / kSampleRate;
-        const double swell = 0.5 + 0.4 * std::sin(0.7 * t);
-        samples[static_cast<std::size_t>(2 * i)] = static_cast<float>(
-            swell * (0.3 * std::sin(2 * M_PI * root * t) + 0.1 * std::sin(6 * M_PI * root * t)));
-        samples[static_cast<std::size_t>(2 * i + 1)] =
-            static_cast<float>(swell * (0.3 * std::sin(2 * M_PI * root * 1.005 * t) +
-                                        0.1 * std::sin(5 * M_PI * root * t)));
-    }
-    sf_writef_float(file, samples.data(), frames);
-    sf_close(file);
+    larkvane::bench::writeStereoWav(
+        path, kSampleRate, static_cast<int64_t>(kSecondsPerFile * kSampleRate), [root](int64_t i) {
+            const double t = static_cast<double>(i) / kSampleRate;
+            const double swell = 0.5 + 0.4 * std::sin(0.7 * t);
+            return std::pair<float, float>(
+                static_cast<float>(swell * (0.3 * std::sin(2 * M_PI * root * t) +
+                                            0.1 * std::sin(6 * M_PI * root * t))),
+                static_cast<float>(swell * (0.3 * std::sin(2 * M_PI * root * 1.005 * t) +
+                                            0.1 * std::sin(5 * M_PI * root * t))));
+        });
 }
 
 class Takes {
   public:
-    Takes() {
-        char name[] = "/tmp/larkvane-batch-bench-XXXXXX";
-        folder_ = mkdtemp(name) ? name : "/tmp";
+    Takes() : folder_("larkvane-batch-bench"), out_(folder_.path() + "/out/") {
         for (int i = 0; i < kFiles; ++i) {
-            inputs_.push_back(folder_ + "/take" + std::to_string(i) + ".wav");
+            inputs_.push_back(folder_.path() + "/take" + std::to_string(i) + ".wav");
             writeTake(inputs_.back(), i);
         }
-        out_ = folder_ + "/out/";
         mkdir(out_.c_str(), 0755);
-    }
-    ~Takes() {
-        for (const std::string& input : inputs_) {
-            std::remove(input.c_str());
-            std::remove((out_ + input.substr(input.find_last_of('/') + 1)).c_str());
-        }
-        rmdir(out_.c_str());
-        rmdir(folder_.c_str());
     }
     const std::vector<std::string>& inputs() const { return inputs_; }
     const std::string& out() const { return out_; }
 
   private:
-    std::string folder_;
+    larkvane::bench::ScratchFolder folder_;
     std::string out_;
     std::vector<std::string> inputs_;
 };

@@ -2,18 +2,15 @@
 // plug-in, writing and renaming. The counter x_realtime is seconds of audio per second of wall
 // time.
 
+#include "BenchFiles.h"
 #include "RenderOptions.h"
 #include "RenderTool.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <sndfile.h>
 #include <string>
-#include <unistd.h>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -21,48 +18,25 @@ constexpr int kSampleRate = 48000;
 constexpr double kSeconds = 60.0;
 
 // A guitar-like input: two detuned partial sets and a slow swell, never silent.
-std::string makeInput(const std::string& folder) {
-    const std::string path = folder + "/input.wav";
-    SF_INFO info{};
-    info.samplerate = kSampleRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    const auto frames = static_cast<int64_t>(kSeconds * kSampleRate);
-    std::vector<float> block(2 * 4096);
-    for (int64_t at = 0; at < frames; at += 4096) {
-        const int64_t n = std::min<int64_t>(4096, frames - at);
-        for (int64_t i = 0; i < n; ++i) {
-            const double t = static_cast<double>(at + i) / kSampleRate;
-            const double swell = 0.5 + 0.4 * std::sin(0.5 * t);
-            block[2 * i] = static_cast<float>(
-                swell * (0.3 * std::sin(2 * M_PI * 82.4 * t) + 0.1 * std::sin(2 * M_PI * 247 * t)));
-            block[2 * i + 1] = static_cast<float>(
-                swell * (0.3 * std::sin(2 * M_PI * 82.9 * t) + 0.1 * std::sin(2 * M_PI * 330 * t)));
-        }
-        sf_writef_float(file, block.data(), n);
-    }
-    sf_close(file);
-    return path;
-}
-
 class Scratch {
   public:
-    Scratch() {
-        char name[] = "/tmp/larkvane-render-bench-XXXXXX";
-        path_ = mkdtemp(name) ? name : "/tmp";
-        input_ = makeInput(path_);
+    Scratch() : folder_("larkvane-render-bench"), input_(folder_.path() + "/input.wav") {
+        larkvane::bench::writeStereoWav(
+            input_, kSampleRate, static_cast<int64_t>(kSeconds * kSampleRate), [](int64_t i) {
+                const double t = static_cast<double>(i) / kSampleRate;
+                const double swell = 0.5 + 0.4 * std::sin(0.5 * t);
+                return std::pair<float, float>(
+                    static_cast<float>(swell * (0.3 * std::sin(2 * M_PI * 82.4 * t) +
+                                                0.1 * std::sin(2 * M_PI * 247 * t))),
+                    static_cast<float>(swell * (0.3 * std::sin(2 * M_PI * 82.9 * t) +
+                                                0.1 * std::sin(2 * M_PI * 330 * t))));
+            });
     }
-    ~Scratch() {
-        std::remove((path_ + "/out.wav").c_str());
-        std::remove(input_.c_str());
-        rmdir(path_.c_str());
-    }
-    const std::string& folder() const { return path_; }
+    std::string folder() const { return folder_.path(); }
     const std::string& input() const { return input_; }
 
   private:
-    std::string path_;
+    larkvane::bench::ScratchFolder folder_;
     std::string input_;
 };
 
