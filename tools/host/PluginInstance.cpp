@@ -94,10 +94,6 @@ std::string PluginInstance::parameterName(int32_t index) const {
     return requestText(vst::effGetParamName, index, vst::kMaxParamStrLen);
 }
 
-std::string PluginInstance::parameterLabel(int32_t index) const {
-    return requestText(vst::effGetParamLabel, index, vst::kMaxParamStrLen);
-}
-
 std::string PluginInstance::parameterDisplay(int32_t index) const {
     return requestText(vst::effGetParamDisplay, index, vst::kMaxParamStrLen);
 }

@@ -45,7 +45,6 @@ class PluginInstance {
     // A text request (effGetParamName, effGetProgramName, ...) cut to `limit` characters.
     std::string requestText(int32_t opcode, int32_t index, std::size_t limit) const;
     std::string parameterName(int32_t index) const;
-    std::string parameterLabel(int32_t index) const;
     std::string parameterDisplay(int32_t index) const;
     std::string effectName() const;
     std::string programName() const;
