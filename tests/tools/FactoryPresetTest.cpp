@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <ostream>
 #include <sndfile.h>
 
@@ -19,21 +18,6 @@ using larkvane::presets::kFactoryPresets;
 
 std::string presetFolder() {
     return LARKVANE_SOURCE_DIR "/presets";
-}
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // What --list shows after the given arguments.

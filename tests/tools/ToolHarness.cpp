@@ -184,8 +184,12 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::vector<std::string> ScratchFolder::names() const {
+    return namesIn(path_);
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> out;
-    if (DIR* dir = opendir(path_.c_str())) {
+    if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name != "." && name != "..") {

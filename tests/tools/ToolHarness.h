@@ -56,6 +56,9 @@ class ScratchFolder {
     std::string path_;
 };
 
+// Names in a folder, hidden ones included, sorted; none when it cannot be read.
+std::vector<std::string> namesIn(const std::string& folder);
+
 struct Audio {
     int sampleRate = 0;
     int channels = 0;
