@@ -48,16 +48,22 @@ std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
     return plugin;
 }
 
-void loadPreset(host::PluginHost& plugin, const std::string& path, const std::string& program) {
+// The --preset file, read and checked against `plugin` once for every instance it goes into.
+Preset readPreset(host::PluginHost& plugin, const std::string& path, const std::string& program) {
     PresetExpectation expected;
     expected.pluginId = plugin.uniqueId();
     expected.parameterCount = plugin.parameterCount();
     expected.chunkSize = plugin.getChunk(true).size();
-    const Preset preset = parsePreset(readWholeFile(path, "preset"), path, expected);
+    Preset preset = parsePreset(readWholeFile(path, "preset"), path, expected);
     if (!program.empty() && preset.kind != Preset::Kind::BankParameters) {
         throw RenderError("preset '" + path + "' holds one setting: --program picks from a " +
                           "bank of programs ('FxBk')");
     }
+    return preset;
+}
+
+void applyPreset(host::PluginHost& plugin, const Preset& preset, const std::string& path,
+                 const std::string& program) {
     const auto setParameters = [&plugin](const std::vector<float>& values) {
         for (std::size_t i = 0; i < values.size(); ++i) {
             plugin.setParameter(static_cast<int>(i), values[i]);
@@ -84,16 +90,15 @@ void loadPreset(host::PluginHost& plugin, const std::string& path, const std::st
     }
 }
 
-// The module loaded as the options ask, with their preset and settings applied.
-std::unique_ptr<host::PluginHost> configuredPlugin(const RenderOptions& o) {
-    auto plugin = loadPlugin(o);
-    if (!o.preset.empty()) {
-        loadPreset(*plugin, o.preset, o.program);
+// `plugin` set as the options ask: the preset (read already, when they name one), then --set.
+void configure(host::PluginHost& plugin, const RenderOptions& o,
+               const std::optional<Preset>& preset) {
+    if (preset) {
+        applyPreset(plugin, *preset, o.preset, o.program);
     }
     for (const std::string& text : o.settings) {
-        applySettings(*plugin, text);
+        applySettings(plugin, text);
     }
-    return plugin;
 }
 
 // Saving replaces only what is already a preset of this plug-in, unless told otherwise: a
@@ -308,19 +313,22 @@ std::vector<BatchFile> planBatch(const RenderOptions& o) {
 }
 
 // Every input on an instance of its own, made on a fresh thread, as rendering it alone does.
-bool renderSeveral(const RenderOptions& o, const std::string& modulePath, std::FILE* errors) {
+bool renderSeveral(const RenderOptions& o, const std::optional<Preset>& preset,
+                   const std::string& modulePath, std::FILE* errors) {
     if (!o.output.empty() && o.output.back() == '/' &&
         !namesFolder(o.output.substr(0, o.output.size() - 1))) {
         throw RenderError("cannot write into '" + o.output + "': no such folder");
     }
     const std::vector<BatchFile> files = planBatch(o);
-    const auto renderFile = [&o, &modulePath](const BatchFile& file,
-                                              const std::function<void(int64_t)>& progress) {
+    const auto renderFile = [&o, &preset,
+                             &modulePath](const BatchFile& file,
+                                          const std::function<void(int64_t)>& progress) {
         RenderOptions one = o;
         one.input = file.input;
         one.output = file.output;
         one.plugin = modulePath;
-        auto plugin = configuredPlugin(one);
+        auto plugin = loadPlugin(one);
+        configure(*plugin, one, preset);
         return renderToOutput(
             *plugin, one, [](int64_t) {}, progress);
     };
@@ -345,7 +353,12 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     } else {
         checkOutputRequest(o);
     }
-    auto plugin = configuredPlugin(o);
+    auto plugin = loadPlugin(o);
+    std::optional<Preset> preset;
+    if (!o.preset.empty()) {
+        preset = readPreset(*plugin, o.preset, o.program);
+    }
+    configure(*plugin, o, preset);
     if (o.list) {
         // Standard output may be carrying the audio.
         std::fprintf(namesStandardStream(o.output) ? errors : report, "module %s\n%s",
@@ -363,7 +376,7 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
         // This instance stays, so the module stays loaded between files; each file's thread
         // makes instances of its own.
         const std::string modulePath = host::fullPath(plugin->modulePath());
-        if (!renderSeveral(o, modulePath, errors)) {
+        if (!renderSeveral(o, preset, modulePath, errors)) {
             throw SeveralFailed();
         }
         return;
