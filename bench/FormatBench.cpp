@@ -3,6 +3,7 @@
 // of the engine shows as the difference in time per frame.
 
 #include "tests/formats/FormatModules.h"
+#include "tests/support/DefaultSetting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +63,7 @@ enum Format { kVst, kLv2, kLadspa };
 enum Setting { kDefaults, kHeaviest };
 
 std::unique_ptr<FormatInstance> makeInstance(Format format, Setting setting) {
-    std::array<float, 10> values = {0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f};
+    std::array<float, 10> values = larkvane::test::defaultSetting();
     if (setting == kHeaviest) {
         values.fill(1.0f);
     }

@@ -1,5 +1,6 @@
 // What tells the curves of the analysis picture apart: their labels, colours and dashes, and the
 // heading that names what was measured.
+#include "tests/support/DefaultSetting.h"
 #include "tools/analyze/PlotCaption.h"
 #include "tools/analyze/PlotPrimitives.h"
 #include "tools/analyze/SettingLabel.h"
@@ -14,7 +15,8 @@
 namespace larkvane::analyze {
 namespace {
 
-const std::vector<float> kDefaults = {0.6f, 0.8f, 0.7f, 0.5f, 0.7f, 0.4f, 0.8f, 0.4f, 0.8f, 0.8f};
+const ParameterValues kDefaultSetting = test::defaultSetting();
+const std::vector<float> kDefaults(kDefaultSetting.begin(), kDefaultSetting.end());
 
 struct LabelCase {
     const char* name;
