@@ -300,13 +300,7 @@ TEST(Interrupted, LeavesNoPartialFile) {
                    testTone(2, 48000, 40.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
         const pid_t child = startRender({folder.file("long.wav"), "--block", "64"});
         // Interrupt once the temporary output exists, that is while the render runs.
-        bool started = false;
-        for (int i = 0; i < 2000 && !started; ++i) {
-            started = folder.names().size() > 1;
-            if (!started) {
-                usleep(5000);
-            }
-        }
+        const bool started = waitFor([&folder] { return folder.names().size() > 1; });
         kill(child, signalNumber);
         const int status = waitForRender(child);
         EXPECT_TRUE(started);

@@ -156,13 +156,7 @@ TEST(BatchInterrupted, LeavesNoPartialFileOfAnyFileInFlight) {
     args.insert(args.end(), {"-o", out.path()});
     const pid_t child = startRender(args);
     // Interrupt once all four temporary outputs exist.
-    bool started = false;
-    for (int i = 0; i < 2000 && !started; ++i) {
-        started = out.names().size() == 4;
-        if (!started) {
-            usleep(5000);
-        }
-    }
+    const bool started = waitFor([&out] { return out.names().size() == 4; });
     kill(child, SIGINT);
     const int status = waitForRender(child);
     EXPECT_TRUE(started);

@@ -165,6 +165,16 @@ int waitForRender(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000; ++i) {
+        if (done()) {
+            return true;
+        }
+        usleep(5000);
+    }
+    return false;
+}
+
 ScratchFolder::ScratchFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base ? base : "/tmp") + "/larkvane-tool-XXXXXX";

@@ -40,6 +40,9 @@ void expectRefusal(const RunResult& run, int status, const std::string& cause);
 pid_t startRender(const std::vector<std::string>& args);
 int waitForRender(pid_t child);
 
+// Polls `done` every 5 ms for up to 10 s; whether it came true.
+bool waitFor(const std::function<bool()>& done);
+
 // A fresh folder, removed with everything in it afterwards.
 class ScratchFolder {
   public:
