@@ -5,6 +5,7 @@
 
 #include "FuzzHost.h"
 #include "FuzzValues.h"
+#include "core/RateAsFloat.h"
 
 #include <dlfcn.h>
 #include <ladspa.h>
@@ -73,16 +74,6 @@ struct Ported {
     }
 };
 
-// The rate as a VST 2.4 host would send it for what the LV2 host passes.
-float vstRateFor(double rate) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (rate > kLargest || rate < -kLargest) {
-        return rate > 0.0 ? std::numeric_limits<float>::infinity()
-                          : -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(rate);
-}
-
 void runInput(const uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
     const bool isLv2 = data.ConsumeBool();
@@ -91,7 +82,7 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     if (isLv2) {
         rate = data.ConsumeBool() ? fuzzhost::interestingDouble(data)
                                   : data.ConsumeFloatingPointInRange(1.0, 1e6);
-        vstRate = vstRateFor(rate);
+        vstRate = larkvane::rateAsFloat(rate);
     } else {
         const unsigned long ladspaRate =
             data.ConsumeBool() ? data.ConsumeIntegral<uint32_t>() : 44100ul;

@@ -2,28 +2,16 @@
 
 #include "Lv2Identity.h"
 #include "core/PortedPlugin.h"
+#include "core/RateAsFloat.h"
 
 #include <lv2/core/lv2.h>
 
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace larkvane::lv2 {
 
 namespace {
-
-// A VST 2.4 host hands over its rate as a float, and the same float gives the same
-// coefficients. A double beyond the float range becomes an infinity, which the engine, like any
-// rate that is not finite, takes as 44100 Hz.
-float rateAsFloat(double rate) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (rate > kLargest || rate < -kLargest) {
-        return rate > 0.0 ? std::numeric_limits<float>::infinity()
-                          : -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(rate);
-}
 
 // Zero-filled storage, then construction, as the VST module makes its instance.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
