@@ -3,6 +3,6 @@
 # writes parameters, restores chunks and reads texts. Only the module and that test are built.
 set -euo pipefail
 cd "${ROOT:-.}"
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "${JOBS:-2}"
+. scripts/ci/common.bash
+build_preset tsan
 ctest --preset tsan

@@ -8,8 +8,8 @@
 set -euo pipefail
 cd "${ROOT:-.}"
 build=build-fuzz
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "${JOBS:-2}"
+. scripts/ci/common.bash
+build_preset fuzz
 mkdir -p "$build/artifacts"
 
 scale=${LARKVANE_FUZZ_SCALE:-1}

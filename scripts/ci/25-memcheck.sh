@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "${ROOT:-.}"
 build=build-robust
-cmake --preset memcheck >/dev/null
-cmake --build --preset memcheck -j "${JOBS:-2}"
+. scripts/ci/common.bash
+build_preset memcheck
 status=0
 valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible \
   --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes \
