@@ -2,11 +2,9 @@
 
 #include "core/ParameterTable.h"
 #include "core/PortedPlugin.h"
+#include "core/ZeroFilledInstance.h"
 
 #include <ladspa.h>
-
-#include <cstring>
-#include <new>
 
 namespace larkvane::ladspa {
 
@@ -68,15 +66,9 @@ constexpr PortTables makePortTables() {
 
 constexpr PortTables kPorts = makePortTables();
 
-// Zero-filled storage, then construction, as the VST module makes its instance.
 LADSPA_Handle instantiate(const LADSPA_Descriptor*, unsigned long sampleRate) noexcept {
-    void* storage = ::operator new(sizeof(PortedPlugin), std::nothrow);
-    if (storage == nullptr) {
-        return nullptr;
-    }
-    std::memset(storage, 0, sizeof(PortedPlugin));
     // The VST 2.4 path gets its rate as a float; the same float gives the same coefficients.
-    return new (storage) PortedPlugin(static_cast<float>(sampleRate));
+    return newZeroFilledInstance<PortedPlugin>(static_cast<float>(sampleRate));
 }
 
 void connectPort(LADSPA_Handle instance, unsigned long port, LADSPA_Data* data) noexcept {
@@ -90,9 +82,7 @@ void run(LADSPA_Handle instance, unsigned long frames) noexcept {
 }
 
 void cleanup(LADSPA_Handle instance) noexcept {
-    PortedPlugin* plugin = static_cast<PortedPlugin*>(instance);
-    plugin->~PortedPlugin();
-    ::operator delete(plugin);
+    deleteZeroFilledInstance(static_cast<PortedPlugin*>(instance));
 }
 
 // No activate or deactivate: like the VST instance, Larkvane resets nothing once made. No

@@ -3,25 +3,17 @@
 #include "Lv2Identity.h"
 #include "core/PortedPlugin.h"
 #include "core/RateAsFloat.h"
+#include "core/ZeroFilledInstance.h"
 
 #include <lv2/core/lv2.h>
-
-#include <cstring>
-#include <new>
 
 namespace larkvane::lv2 {
 
 namespace {
 
-// Zero-filled storage, then construction, as the VST module makes its instance.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const*) noexcept {
-    void* storage = ::operator new(sizeof(PortedPlugin), std::nothrow);
-    if (storage == nullptr) {
-        return nullptr;
-    }
-    std::memset(storage, 0, sizeof(PortedPlugin));
-    return new (storage) PortedPlugin(rateAsFloat(sampleRate));
+    return newZeroFilledInstance<PortedPlugin>(rateAsFloat(sampleRate));
 }
 
 void connectPort(LV2_Handle instance, uint32_t port, void* data) noexcept {
@@ -33,9 +25,7 @@ void run(LV2_Handle instance, uint32_t frames) noexcept {
 }
 
 void cleanup(LV2_Handle instance) noexcept {
-    PortedPlugin* plugin = static_cast<PortedPlugin*>(instance);
-    plugin->~PortedPlugin();
-    ::operator delete(plugin);
+    deleteZeroFilledInstance(static_cast<PortedPlugin*>(instance));
 }
 
 const void* extensionData(const char*) noexcept {

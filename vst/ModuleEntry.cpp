@@ -1,9 +1,7 @@
 // The module's exported entries. Everything else in the module is hidden.
 
 #include "Larkvane.h"
-
-#include <cstring>
-#include <new>
+#include "core/ZeroFilledInstance.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -15,14 +13,8 @@
 
 namespace larkvane {
 
-// Zero-filled storage, then construction; null and nothing left behind if either fails.
 vst::AudioEffect* createEffectInstance(vst::audioMasterCallback host) noexcept {
-    void* storage = ::operator new(sizeof(Larkvane), std::nothrow);
-    if (storage == nullptr) {
-        return nullptr;
-    }
-    std::memset(storage, 0, sizeof(Larkvane));
-    return new (storage) Larkvane(host);
+    return newZeroFilledInstance<Larkvane>(host);
 }
 
 } // namespace larkvane
