@@ -20,16 +20,13 @@ Larkvane::Larkvane(vst::audioMasterCallback host) noexcept
 
 Larkvane::~Larkvane() = default;
 
-void Larkvane::setSampleRate(float rate) {
-    AudioEffectX::setSampleRate(rate);
-    core_.setSampleRate(rate);
-}
-
 void Larkvane::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    core_.setSampleRate(getSampleRate());
     core_.process(inputs, outputs, sampleFrames);
 }
 
 void Larkvane::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) {
+    core_.setSampleRate(getSampleRate());
     core_.process(inputs, outputs, sampleFrames);
 }
 

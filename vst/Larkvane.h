@@ -20,8 +20,6 @@ class Larkvane final : public vst::AudioEffectX {
     explicit Larkvane(vst::audioMasterCallback host) noexcept;
     ~Larkvane() override;
 
-    // The core keeps its own copy of the rate, so a block reads it without asking the layer.
-    void setSampleRate(float rate) override;
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) override;
 
