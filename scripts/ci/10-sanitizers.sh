@@ -3,8 +3,8 @@
 # with clang: their checks differ a little, and clang leaves the runtime out of the module.
 set -euo pipefail
 cd "${ROOT:-.}"
+. scripts/ci/common.bash
 for preset in asan asan-clang; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "${JOBS:-2}"
+  build_preset "$preset"
   ctest --preset "$preset" -j "${JOBS:-2}"
 done
