@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The quick start as the README gives it: scripts/demo from another folder renders the demo
 # there, and `cmake --install build --prefix ~` right after it installs the plug-ins, the
-# renderer, its manual page and the presets; LARKVANE_VST_FOLDER picks another plug-in folder.
+# renderer, its manual page, the guide and the presets; LARKVANE_VST_FOLDER picks another
+# plug-in folder.
 # build/ is configured back to the release preset afterwards, as scripts/test left it.
 set -euo pipefail
 cd "${ROOT:-.}"
@@ -27,9 +28,17 @@ check "scripts/demo says where the demo is" \
 check "cmake --install build --prefix ~ right after it" \
   env HOME="$home" bash -c 'cmake --install build --prefix ~ >"$HOME/install.log" 2>&1'
 for f in .vst/larkvane.so .lv2/larkvane.lv2/manifest.ttl .ladspa/larkvane.so \
-  bin/larkvane-render share/man/man1/larkvane-render.1 share/larkvane/presets/larkvane-factory.fxb; do
+  bin/larkvane-render share/man/man1/larkvane-render.1 share/larkvane/presets/larkvane-factory.fxb \
+  share/doc/larkvane/README.md share/doc/larkvane/rendering.md share/doc/larkvane/images/default.png; do
   check "installed ~/$f" test -s "$home/$f"
 done
+# As a user types them once ~/bin is on PATH (Debian's ~/.profile puts it there): man finds the
+# page through PATH, and --help ends with the installed guide page.
+check "man larkvane-render" env -u MANPATH HOME="$home" PATH="$home/bin:$PATH" \
+  bash -c 'man -P cat larkvane-render 2>/dev/null | grep -q "Larkvane plug-in"'
+check "larkvane-render --help ends with the installed guide page" env HOME="$home" \
+  PATH="$home/bin:$PATH" bash -c \
+  '[ "$(larkvane-render --help | tail -n 1)" = "Full guide: $HOME/share/doc/larkvane/rendering.md" ]'
 # -DLARKVANE_VST_FOLDER=NAME at configure time picks the plug-in folder under the prefix.
 cmake -DLARKVANE_VST_FOLDER=lib/vst-own build >/dev/null
 check "-DLARKVANE_VST_FOLDER=lib/vst-own: the install puts larkvane.so there" env HOME="$home" \

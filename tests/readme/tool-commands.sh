@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The README's ffmpeg and sox command lines, run as typed in a folder holding guitar.wav, with
-# LV2_PATH and LADSPA_PATH set as the README's line for using the build without installing:
+# The ffmpeg and sox command lines of the README and the guide's pages, run as typed in a folder
+# holding guitar.wav, with LV2_PATH and LADSPA_PATH set as the guide's line for using the build
+# without installing:
 # each must finish and write its output. (scripts/host-check holds their samples to the
 # renderer's.)
 #   tool-commands.sh SOURCE_DIR BINARY_DIR
@@ -23,6 +24,7 @@ while IFS= read -r command; do
   else
     echo "FAIL: $command"; cat log; failed=$((failed + 1))
   fi
-done < <(grep -E '^    (ffmpeg|sox) ' "$source_dir/README.md" | grep -v larkvane-render | sed 's/^    //')
+done < <(grep -hE '^    (ffmpeg|sox) ' "$source_dir/README.md" "$source_dir"/docs/*.md |
+  grep -v larkvane-render | sed 's/^    //')
 echo "$passed passed, $failed failed"
 [ "$passed" -gt 0 ] && [ "$failed" -eq 0 ]

@@ -1,11 +1,13 @@
-// Every renderer command that --help and the README show, run as a user types it (through the
-// shell, from a folder holding the files it names) and held to what its text promises.
+// Every renderer command that --help, the README and the guide's pages in docs/ show, run as a
+// user types it (through the shell, from a folder holding the files it names) and held to what
+// its text promises.
 
 #include "ToolHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <set>
@@ -55,7 +57,7 @@ const DocumentedCommand kCommands[] = {
      "larkvane-render -j 4 takes/*.wav -o rendered/",
      {"rendered/take1.wav", "rendered/take2.wav"},
      ""},
-    // README
+    // README and the guide
     {"ReadmeDemo", "build/larkvane-render", {"larkvane-demo.wav"}, ""},
     {"ReadmeBeside", "build/larkvane-render guitar.wav", {"guitar-larkvane.wav"}, ""},
     {"ReadmeSetTail",
@@ -149,12 +151,22 @@ std::set<std::string> helpCommands() {
     return out;
 }
 
-// The README's code lines (indented by four, a trailing backslash joins the next line).
-std::set<std::string> readmeCommands() {
-    std::ifstream readme(LARKVANE_SOURCE_DIR "/README.md");
-    std::set<std::string> out;
+// The README and every page of the guide.
+std::vector<std::string> documentationPages() {
+    std::vector<std::string> pages = {LARKVANE_SOURCE_DIR "/README.md"};
+    for (const auto& entry : std::filesystem::directory_iterator(LARKVANE_SOURCE_DIR "/docs")) {
+        if (entry.path().extension() == ".md") {
+            pages.push_back(entry.path().string());
+        }
+    }
+    return pages;
+}
+
+// A page's code lines (indented by four, a trailing backslash joins the next line).
+void addPageCommands(const std::string& page, std::set<std::string>& out) {
+    std::ifstream text(page);
     std::string pending;
-    for (std::string line; std::getline(readme, line);) {
+    for (std::string line; std::getline(text, line);) {
         if (pending.empty() && line.rfind("    ", 0) != 0) {
             continue;
         }
@@ -169,15 +181,22 @@ std::set<std::string> readmeCommands() {
             out.insert(command);
         }
     }
+}
+
+std::set<std::string> documentedCommands() {
+    std::set<std::string> out;
+    for (const std::string& page : documentationPages()) {
+        addPageCommands(page, out);
+    }
     return out;
 }
 
 TEST(DocumentedCommands, EveryOneShownHasItsRowAndEveryRowIsShown) {
     std::set<std::string> shown = helpCommands();
-    const std::set<std::string> readme = readmeCommands();
+    const std::set<std::string> pages = documentedCommands();
     ASSERT_FALSE(shown.empty());
-    ASSERT_FALSE(readme.empty());
-    shown.insert(readme.begin(), readme.end());
+    ASSERT_FALSE(pages.empty());
+    shown.insert(pages.begin(), pages.end());
     std::set<std::string> rows;
     for (const DocumentedCommand& c : kCommands) {
         rows.insert(c.command);
@@ -188,6 +207,18 @@ TEST(DocumentedCommands, EveryOneShownHasItsRowAndEveryRowIsShown) {
     for (const std::string& row : rows) {
         EXPECT_EQ(shown.count(row), 1u) << "run here but no longer shown: " << row;
     }
+}
+
+// Run from the build, --help ends with the guide's page on rendering, which is there.
+TEST(DocumentedCommands, HelpEndsWithTheGuidePage) {
+    const RunResult help = runRender({"--help"});
+    std::string text = help.out;
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    const std::string last = text.substr(text.rfind('\n') + 1);
+    EXPECT_EQ(last.rfind("Full guide: docs/rendering.md ", 0), 0u) << last;
+    EXPECT_TRUE(std::filesystem::exists(LARKVANE_SOURCE_DIR "/docs/rendering.md"));
 }
 
 // What the commands name: short takes, the factory presets under the names the examples use,

@@ -1,8 +1,12 @@
 #include "RenderOptions.h"
 
 #include "core/PluginIdentity.h"
+#include "tools/host/ModuleLocation.h"
 
 #include <CLI/CLI.hpp>
+
+#include <climits>
+#include <cstdlib>
 
 namespace larkvane::render {
 
@@ -37,6 +41,17 @@ standard error. Exit status: 0 done, 1 the render failed (with several inputs: a
 2 a usage error (the command line does not parse, or asks for a setting, format or bit depth
 the tool does not know).)";
 
+// The last line of --help: the installed guide page when the program runs from an install
+// (<prefix>/bin beside <prefix>/share/doc/larkvane), else where the page lies in the source.
+std::string guideLine() {
+    const std::string installed = host::programFolder() + "../share/doc/larkvane/rendering.md";
+    char resolved[PATH_MAX] = {};
+    if (realpath(installed.c_str(), resolved) != nullptr) {
+        return std::string("Full guide: ") + resolved;
+    }
+    return "Full guide: docs/rendering.md (installed: PREFIX/share/doc/larkvane/rendering.md)";
+}
+
 // A number the tool takes only from `low` to `high`.
 template <typename T, typename Bound>
 void addBoundedOption(CLI::App& app, const std::string& names, T& value, const std::string& help,
@@ -50,7 +65,7 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
     app.description("Renders an audio file through the Larkvane plug-in, loading the built "
                     "module as a VST 2.4 host does.");
     app.name("larkvane-render");
-    app.footer(kExamples);
+    app.footer(std::string(kExamples) + "\n\n" + guideLine());
     app.set_version_flag("--version", std::string("larkvane-render ") + kVersionText);
     app.option_defaults()->always_capture_default(false);
     // One line with the program's name, as every other error the tool prints.
