@@ -35,7 +35,7 @@ TEST(DerivedFigures, MatchHandWorkedCounts) {
         {"hSpeakr 0", kHSpeakr, 0.0f, 44100.0f, 4, 4, 3, 44100.0},
         {"lSpeakr 1", kLSpeakr, 1.0f, 44100.0f, 4, 35, 29, 44100.0},
         {"lSpeakr 0", kLSpeakr, 0.0f, 44100.0f, 4, 3, 29, 44100.0},
-        // The README's Parameters table.
+        // The parameter table of docs/sound.md.
         {"one stage from 0.37", kCompres, 0.37f, 44100.0f, 1, 4, 29, 44100.0},
         {"compres 0.8", kCompres, 0.8f, 44100.0f, 10, 4, 29, 44100.0},
         {"compres 0.9", kCompres, 0.9f, 44100.0f, 14, 4, 29, 44100.0},
@@ -60,7 +60,7 @@ TEST(DerivedFigures, MatchHandWorkedCounts) {
         EXPECT_EQ(f.sampleRate, c.usedRate);
     }
     EXPECT_EQ(deriveFigures(defaultSetting(), 44100.0f).threshold, 0.7083999768257137);
-    // The thresholds in dB that the README and the caption give, to their one decimal.
+    // The thresholds in dB that docs/sound.md and the caption give, to their one decimal.
     const std::pair<float, double> thresholds[] = {{0.6f, -3.0}, {0.9f, -9.3}, {1.0f, -14.4}};
     for (const auto& [compres, decibels] : thresholds) {
         ParameterValues v = defaultSetting();

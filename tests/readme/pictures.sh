@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's pictures show what the plug-in does now: scripts/make-pictures, run with this
+# The guide's pictures show what the plug-in does now: scripts/make-pictures, run with this
 # build's renderer into a scratch folder, gives the numbers committed beside them in docs/images/
 # (to a part in 1e9; the analysis' own logarithms come from the C library).
 #   pictures.sh SOURCE_DIR RENDERER
@@ -37,6 +37,6 @@ for path in sorted(glob.glob(os.path.join(committed, "*.csv"))):
         passed += 1
 print(f"{passed} passed, {failed} failed")
 if failed:
-    print("redraw them with scripts/make-pictures and check the README's figures")
+    print("redraw them with scripts/make-pictures and check the figures of docs/sound.md")
 sys.exit(1 if failed or not passed else 0)
 PY

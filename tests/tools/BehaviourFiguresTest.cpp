@@ -1,6 +1,6 @@
-// The README's Behaviour tables: what ten seconds of digital silence come out as, Compres by
-// Compres (the near-silence noise that the compressor stages raise into hiss), and how far above
-// full scale the defaults take a riff.
+// The tables of docs/sound.md: what ten seconds of digital silence come out as, Compres by
+// Compres (the near-silence noise that the compressor stages raise into hiss), how far above
+// full scale the defaults take a riff, and what is left of it with HSpeakr near 0.
 
 #include "ToolHarness.h"
 #include "tools/render/DemoSignal.h"

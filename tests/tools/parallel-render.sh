@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# The README's GNU parallel command on this machine alone (--sshlogin :): every output must be
-# the file's single render, bit for bit.
-#   parallel-render.sh RENDERER MODULE
+# The rendering page's GNU parallel command, as typed but on this machine alone (its --sshlogin
+# list replaced by 4/:): every output must be the file's single render, bit for bit.
+#   parallel-render.sh RENDERER MODULE PAGE
 set -euo pipefail
-render=$1 module=$2
+render=$1 module=$2 page=$3
+# The command's code lines, a trailing backslash joining the next.
+documented=$(sed -n '/^    parallel /,/[^\\]$/p' "$page" | sed 's/^ *//; s/\\$//' | tr '\n' ' ')
+[[ $documented == parallel\ --sshlogin\ * ]] ||
+  { echo "parallel-render: no GNU parallel command in $page" >&2; exit 1; }
+command=$(sed -E 's/--sshlogin [^ ]+/--will-cite --sshlogin 4\/:/' <<<"$documented")
 command -v parallel >/dev/null || { echo "parallel-render: GNU parallel missing (scripts/install-deps)" >&2; exit 1; }
 work=$(mktemp -d /tmp/larkvane-parallel.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -22,8 +27,7 @@ done
 for f in takes/*.wav; do
   larkvane-render --quiet --set compres=0.7 "$f" -o "single/$(basename "$f")"
 done
-parallel --will-cite --sshlogin 4/: --transferfile {} --return {.}-larkvane.wav --cleanup \
-  larkvane-render --quiet --set compres=0.7 {} ::: takes/*.wav
+eval "$command"
 count=0
 for f in single/*.wav; do
   name=$(basename "$f" .wav)
