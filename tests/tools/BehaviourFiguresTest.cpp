@@ -9,7 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <sndfile.h>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace tooltest {
 namespace {
@@ -21,6 +26,19 @@ struct HissCase {
     double peakDb; // of the float samples, both channels
     double rmsDb;
 };
+
+const HissCase kHissCases[] = {HissCase{"Compres0", 0.0f, 44100, -150.1, -162.9},
+                               HissCase{"Compres03", 0.3f, 44100, -150.1, -162.9},
+                               HissCase{"Compres04", 0.4f, 44100, -148.0, -160.6},
+                               HissCase{"Compres05", 0.5f, 44100, -144.3, -156.7},
+                               HissCase{"Default", 0.6f, 44100, -134.1, -146.2},
+                               HissCase{"Compres07", 0.7f, 44100, -117.3, -129.2},
+                               HissCase{"Compres08", 0.8f, 44100, -73.0, -86.4},
+                               HissCase{"Compres09", 0.9f, 44100, -5.7, -20.2},
+                               HissCase{"Compres095", 0.95f, 44100, 1.9, -6.8},
+                               HissCase{"Compres1", 1.0f, 44100, 1.9, -6.4},
+                               HissCase{"Compres09At48k", 0.9f, 48000, -7.3, -20.9},
+                               HissCase{"Compres1At48k", 1.0f, 48000, 2.0, -6.9}};
 
 class SilenceHiss : public ::testing::TestWithParam<HissCase> {};
 
@@ -50,19 +68,7 @@ TEST_P(SilenceHiss, IsTheReadmesFigureOnBothPaths) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, SilenceHiss,
-                         ::testing::Values(HissCase{"Compres0", 0.0f, 44100, -150.1, -162.9},
-                                           HissCase{"Compres03", 0.3f, 44100, -150.1, -162.9},
-                                           HissCase{"Compres04", 0.4f, 44100, -148.0, -160.6},
-                                           HissCase{"Compres05", 0.5f, 44100, -144.3, -156.7},
-                                           HissCase{"Default", 0.6f, 44100, -134.1, -146.2},
-                                           HissCase{"Compres07", 0.7f, 44100, -117.3, -129.2},
-                                           HissCase{"Compres08", 0.8f, 44100, -73.0, -86.4},
-                                           HissCase{"Compres09", 0.9f, 44100, -5.7, -20.2},
-                                           HissCase{"Compres095", 0.95f, 44100, 1.9, -6.8},
-                                           HissCase{"Compres1", 1.0f, 44100, 1.9, -6.4},
-                                           HissCase{"Compres09At48k", 0.9f, 48000, -7.3, -20.9},
-                                           HissCase{"Compres1At48k", 1.0f, 48000, 2.0, -6.9}),
+INSTANTIATE_TEST_SUITE_P(Readme, SilenceHiss, ::testing::ValuesIn(kHissCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PeakCase {
@@ -70,6 +76,10 @@ struct PeakCase {
     double inputPeakDb;
     double outputPeakDb;
 };
+
+const PeakCase kPeakCases[] = {PeakCase{"Minus30", -30.0, -15.9}, PeakCase{"Minus20", -20.0, -6.3},
+                               PeakCase{"Minus12", -12.0, -1.5},  PeakCase{"Minus6", -6.0, -0.2},
+                               PeakCase{"Minus2_3", -2.3, 1.4},   PeakCase{"FullScale", 0.0, 1.7}};
 
 class PeakAtTheDefaults : public ::testing::TestWithParam<PeakCase> {};
 
@@ -105,12 +115,8 @@ TEST_P(PeakAtTheDefaults, IsTheReadmesFigure) {
     EXPECT_NEAR(20.0 * std::log10(outputPeak), c.outputPeakDb, 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readme, PeakAtTheDefaults,
-    ::testing::Values(PeakCase{"Minus30", -30.0, -15.9}, PeakCase{"Minus20", -20.0, -6.3},
-                      PeakCase{"Minus12", -12.0, -1.5}, PeakCase{"Minus6", -6.0, -0.2},
-                      PeakCase{"Minus2_3", -2.3, 1.4}, PeakCase{"FullScale", 0.0, 1.7}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Readme, PeakAtTheDefaults, ::testing::ValuesIn(kPeakCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HighSpeakerCase {
     const char* name;
@@ -144,6 +150,96 @@ INSTANTIATE_TEST_SUITE_P(Readme, HighSpeakerNearZero,
                                            HighSpeakerCase{"FiveHundredths", 0.05f, -0.4, -12.5},
                                            HighSpeakerCase{"Default", 0.8f, 2.0, -12.4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::string pageText(const char* page) {
+    std::ifstream file(std::string(LARKVANE_SOURCE_DIR "/") + page);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The cells of the table row whose first cell is `label`, trimmed; empty when there is none.
+std::vector<std::string> tableRow(const std::string& text, const std::string& label) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> cells;
+        std::istringstream parts(line);
+        for (std::string cell; std::getline(parts, cell, '|');) {
+            const std::size_t first = cell.find_first_not_of(' ');
+            cells.push_back(first == std::string::npos
+                                ? ""
+                                : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
+        }
+        if (line.rfind('|', 0) == 0 && cells.size() > 2 && cells[1] == label) {
+            return {cells.begin() + 2, cells.end()};
+        }
+    }
+    return {};
+}
+
+// A level as the page prints it: `decimals` places, a sign (the minus a typographic one).
+std::string asPrinted(double db, int decimals) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.*f", decimals, std::fabs(db));
+    const std::string sign = db < 0.0 ? "\u2212" : db > 0.0 && decimals > 0 ? "+" : "";
+    return sign + digits;
+}
+
+// The column of `value` in a header row: a cell that is the value, begins with it ("0.6
+// (default)") or ends a range with it ("0 to 0.3").
+std::size_t columnOf(const std::vector<std::string>& header, const std::string& value) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const std::string& cell = header[i];
+        const std::string tail = " " + value;
+        if (cell == value || cell.rfind(value + " ", 0) == 0 ||
+            (cell.size() > tail.size() &&
+             cell.compare(cell.size() - tail.size(), tail.size(), tail) == 0)) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+std::string shortest(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The figures measured above are the ones the sound page shows, so the page cannot keep a
+// figure the plug-in no longer gives.
+TEST(SoundPage, ShowsTheFiguresMeasuredHere) {
+    const std::string page = pageText("docs/sound.md");
+    // The parameter table has a Compres row too; the hiss table is the one after its heading.
+    const std::size_t hissSection = page.find("The hiss at high Compres");
+    ASSERT_NE(hissSection, std::string::npos) << "docs/sound.md has no section on the hiss";
+    const std::string hiss = page.substr(hissSection);
+    const std::vector<std::string> compres = tableRow(hiss, "Compres");
+    const std::vector<std::string> peak = tableRow(hiss, "peak (dBFS)");
+    const std::vector<std::string> rms = tableRow(hiss, "RMS (dBFS)");
+    ASSERT_FALSE(compres.empty()) << "no Compres row in docs/sound.md";
+    for (const HissCase& c : kHissCases) {
+        SCOPED_TRACE(c.name);
+        if (c.sampleRate != 44100) {
+            EXPECT_NE(hiss.find(asPrinted(c.rmsDb, 1)), std::string::npos);
+            continue;
+        }
+        const std::size_t column = columnOf(compres, shortest(c.compres));
+        ASSERT_LT(column, peak.size());
+        ASSERT_LT(column, rms.size());
+        EXPECT_EQ(peak[column], asPrinted(c.peakDb, 1));
+        EXPECT_EQ(rms[column], asPrinted(c.rmsDb, 1));
+    }
+    const std::vector<std::string> input = tableRow(page, "input peak (dBFS)");
+    const std::vector<std::string> output = tableRow(page, "output peak (dBFS)");
+    for (const PeakCase& c : kPeakCases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t column = columnOf(
+            input, asPrinted(c.inputPeakDb, c.inputPeakDb == std::round(c.inputPeakDb) ? 0 : 1));
+        ASSERT_LT(column, output.size());
+        EXPECT_EQ(output[column], asPrinted(c.outputPeakDb, 1));
+    }
+}
 
 } // namespace
 } // namespace tooltest
