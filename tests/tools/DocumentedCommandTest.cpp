@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <set>
 #include <sndfile.h>
@@ -163,7 +164,7 @@ std::vector<std::string> documentationPages() {
 }
 
 // A page's code lines (indented by four, a trailing backslash joins the next line).
-void addPageCommands(const std::string& page, std::set<std::string>& out) {
+void addPageCommands(const std::string& page, std::map<std::string, std::string>& out) {
     std::ifstream text(page);
     std::string pending;
     for (std::string line; std::getline(text, line);) {
@@ -178,13 +179,14 @@ void addPageCommands(const std::string& page, std::set<std::string>& out) {
         const std::string command = collapsed(pending + line);
         pending.clear();
         if (runsTheRenderer(command)) {
-            out.insert(command);
+            out.emplace(command, page.substr(page.rfind('/') + 1));
         }
     }
 }
 
-std::set<std::string> documentedCommands() {
-    std::set<std::string> out;
+// Each command shown, with the page that shows it.
+std::map<std::string, std::string> documentedCommands() {
+    std::map<std::string, std::string> out;
     for (const std::string& page : documentationPages()) {
         addPageCommands(page, out);
     }
@@ -192,8 +194,11 @@ std::set<std::string> documentedCommands() {
 }
 
 TEST(DocumentedCommands, EveryOneShownHasItsRowAndEveryRowIsShown) {
-    std::set<std::string> shown = helpCommands();
-    const std::set<std::string> pages = documentedCommands();
+    std::map<std::string, std::string> shown;
+    for (const std::string& command : helpCommands()) {
+        shown.emplace(command, "--help");
+    }
+    const std::map<std::string, std::string> pages = documentedCommands();
     ASSERT_FALSE(shown.empty());
     ASSERT_FALSE(pages.empty());
     shown.insert(pages.begin(), pages.end());
@@ -201,8 +206,9 @@ TEST(DocumentedCommands, EveryOneShownHasItsRowAndEveryRowIsShown) {
     for (const DocumentedCommand& c : kCommands) {
         rows.insert(c.command);
     }
-    for (const std::string& command : shown) {
-        EXPECT_EQ(rows.count(command), 1u) << "shown but not run here: " << command;
+    for (const auto& [command, where] : shown) {
+        EXPECT_EQ(rows.count(command), 1u)
+            << "shown in " << where << " but not run here: " << command;
     }
     for (const std::string& row : rows) {
         EXPECT_EQ(shown.count(row), 1u) << "run here but no longer shown: " << row;
