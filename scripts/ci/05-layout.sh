@@ -14,7 +14,7 @@ declare -A allowed=(
   [lv2]="dsp core lv2"
   [ladspa]="dsp core ladspa"
   [clap]="dsp core clap"
-  [tools]="dsp core vst lv2 ladspa tools"
+  [tools]="dsp core vst lv2 ladspa clap tools"
 )
 folders="dsp core vst lv2 ladspa clap tools tests bench fuzz"
 for area in dsp core vst lv2 ladspa clap tools; do
