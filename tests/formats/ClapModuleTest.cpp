@@ -260,7 +260,8 @@ TEST(ClapParams, TextsAreTheVstDisplayTextsWithinTheHostsCapacity) {
     });
 }
 
-// text_to_value reads what a user types and every text the plug-in shows, into 0..1.
+// text_to_value reads what a user types and every text the plug-in shows, into 0..1: never a
+// NaN, which the host would send back as a value.
 TEST(ClapParams, TextsReadBackIntoTheRange) {
     onFreshThread([] {
         const ClapInstance clap(clapModule(), 44100.0, FailurePolicy::raise);
@@ -292,7 +293,8 @@ TEST(ClapParams, TextsReadBackIntoTheRange) {
             ASSERT_TRUE(
                 clap.params().textToValue(clap.plugin(), larkvane::kSpeed, text.c_str(), &value))
                 << text;
-            EXPECT_EQ(clap.valueText(larkvane::kSpeed, value), text);
+            // The text keeps six decimals, cut rather than rounded, of a float.
+            EXPECT_NEAR(value, stored, 2e-6) << text;
         }
     });
 }
