@@ -253,7 +253,9 @@ class Session {
         }
         const std::size_t n = std::min(
             {stream.step, static_cast<std::size_t>(size), stream.bytes.size() - stream.at});
-        std::memcpy(buffer, stream.bytes.data() + stream.at, n);
+        if (n > 0) {
+            std::memcpy(buffer, stream.bytes.data() + stream.at, n);
+        }
         stream.at += n;
         return static_cast<int64_t>(n);
     }
