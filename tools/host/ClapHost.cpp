@@ -2,47 +2,9 @@
 
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace larkvane::host {
 
 namespace {
-
-#if defined(_WIN32)
-void* openClapLibrary(const std::string& path, std::string& why) {
-    HMODULE handle = LoadLibraryA(path.c_str());
-    if (handle == nullptr) {
-        why = "LoadLibrary error " + std::to_string(GetLastError());
-    }
-    return reinterpret_cast<void*>(handle);
-}
-const void* clapEntryOf(void* library) {
-    return reinterpret_cast<const void*>(
-        GetProcAddress(static_cast<HMODULE>(library), "clap_entry"));
-}
-void closeClapLibrary(void* library) {
-    FreeLibrary(static_cast<HMODULE>(library));
-}
-#else
-void* openClapLibrary(const std::string& path, std::string& why) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* text = dlerror();
-        why = text != nullptr ? text : "unknown error";
-    }
-    return library;
-}
-const void* clapEntryOf(void* library) {
-    return dlsym(library, "clap_entry");
-}
-void closeClapLibrary(void* library) {
-    dlclose(library);
-}
-#endif
 
 uint32_t eventCount(const clap::InputEvents* list) {
     return static_cast<uint32_t>(
@@ -85,29 +47,25 @@ clap::Process stereoProcess(clap::AudioBuffer (&buffers)[2], const double* const
 
 } // namespace
 
-ClapModule::ClapModule(const std::string& path, FailurePolicy policy) : path_(path) {
-    std::string why;
-    library_ = openClapLibrary(path, why);
-    if (library_ == nullptr) {
-        fail(policy, "cannot load plug-in '" + path + "': " + why);
+ClapModule::ClapModule(const std::string& path, FailurePolicy policy)
+    : path_(path), library_(path) {
+    if (!library_.isOpen()) {
+        fail(policy, "cannot load plug-in '" + path + "': " + library_.error());
     }
-    entry_ = static_cast<const clap::PluginEntry*>(clapEntryOf(library_));
+    entry_ = static_cast<const clap::PluginEntry*>(library_.symbol("clap_entry"));
     if (entry_ == nullptr || entry_->version.major < 1 || entry_->init == nullptr ||
         !entry_->init(path.c_str())) {
-        closeClapLibrary(library_);
         fail(policy, "'" + path + "' is not a CLAP plug-in that initialises");
     }
     factory_ = static_cast<const clap::PluginFactory*>(entry_->getFactory(clap::kPluginFactoryId));
     if (factory_ == nullptr) {
         entry_->deinit();
-        closeClapLibrary(library_);
         fail(policy, "'" + path + "' has no plug-in factory");
     }
 }
 
 ClapModule::~ClapModule() {
     entry_->deinit();
-    closeClapLibrary(library_);
 }
 
 ClapEventList::ClapEventList() : events_(), list_{&events_, eventCount, eventAt} {}

@@ -4,6 +4,7 @@
 // tests, the benchmarks and the render matrix host the CLAP binding through this.
 
 #include "PluginFailure.h"
+#include "SharedLibrary.h"
 #include "clap/ClapAbi.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class ClapModule {
 
   private:
     std::string path_;
-    void* library_ = nullptr;
+    SharedLibrary library_;
     const clap::PluginEntry* entry_ = nullptr;
     const clap::PluginFactory* factory_ = nullptr;
 };
