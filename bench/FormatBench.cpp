@@ -137,17 +137,17 @@ void formatBlocks(benchmark::State& state, Format format, Setting setting) {
     countFrames(state, frames);
 }
 
-// 4096 frames with a change of Compres at each of 8 frames inside: as one CLAP block with the
-// events in it, or as the nine parts between them, each a block with its change at frame 0.
-constexpr uint32_t kSplitFrames = 4096;
+// A block with a change of Compres at each of 8 frames inside: as one CLAP block with the events
+// in it, or as the nine parts between them, each a block with its change at frame 0.
 constexpr uint32_t kSplitChanges = 8;
 
-uint32_t changeFrame(uint32_t k) {
-    return (k + 1) * kSplitFrames / (kSplitChanges + 1);
+uint32_t changeFrame(uint32_t k, uint32_t frames) {
+    return (k + 1) * frames / (kSplitChanges + 1);
 }
 
 void clapSplitBlock(benchmark::State& state, bool asParts) {
-    StereoFrames audio(kSplitFrames);
+    const uint32_t frames = static_cast<uint32_t>(state.range(0));
+    StereoFrames audio(frames);
     larkvane::host::ClapInstance instance(clapModule(), 44100.0,
                                           larkvane::host::FailurePolicy::abort);
     larkvane::host::ClapEventList events;
@@ -156,7 +156,7 @@ void clapSplitBlock(benchmark::State& state, bool asParts) {
         if (asParts) {
             uint32_t done = 0;
             for (uint32_t k = 0; k <= kSplitChanges; ++k) {
-                const uint32_t end = k < kSplitChanges ? changeFrame(k) : kSplitFrames;
+                const uint32_t end = k < kSplitChanges ? changeFrame(k, frames) : frames;
                 events.clear();
                 if (k > 0) {
                     events.add(0, 0, 0.1 * k);
@@ -169,14 +169,14 @@ void clapSplitBlock(benchmark::State& state, bool asParts) {
         } else {
             events.clear();
             for (uint32_t k = 0; k < kSplitChanges; ++k) {
-                events.add(changeFrame(k), 0, 0.1 * (k + 1));
+                events.add(changeFrame(k, frames), 0, 0.1 * (k + 1));
             }
-            instance.process(audio.inputs, audio.outputs, kSplitFrames, events);
+            instance.process(audio.inputs, audio.outputs, frames, events);
         }
         benchmark::DoNotOptimize(audio.outLeft.data());
         benchmark::ClobberMemory();
     }
-    countFrames(state, kSplitFrames);
+    countFrames(state, frames);
 }
 
 // Formats side by side for each setting and block size, so a drifting machine hits all four.
@@ -197,10 +197,14 @@ void registerAll() {
             }
         }
     }
-    benchmark::RegisterBenchmark("SplitBlock/CLAP/8_events_in_one_block",
-                                 [](benchmark::State& state) { clapSplitBlock(state, false); });
-    benchmark::RegisterBenchmark("SplitBlock/CLAP/9_blocks_of_the_parts",
-                                 [](benchmark::State& state) { clapSplitBlock(state, true); });
+    for (const int64_t block : {512, 4096}) {
+        benchmark::RegisterBenchmark("SplitBlock/CLAP/8_events_in_one_block",
+                                     [](benchmark::State& state) { clapSplitBlock(state, false); })
+            ->Arg(block);
+        benchmark::RegisterBenchmark("SplitBlock/CLAP/9_blocks_of_the_parts",
+                                     [](benchmark::State& state) { clapSplitBlock(state, true); })
+            ->Arg(block);
+    }
 }
 
 } // namespace
