@@ -3,6 +3,7 @@
 // read, then both outputs written, frame after frame. So the reference runs the same layout one
 // frame per call, reading each input from memory just before that frame's call.
 
+#include "ClapScript.h"
 #include "FormatModules.h"
 #include "core/PortedPlugin.h"
 #include "tests/support/BitView.h"
@@ -54,6 +55,18 @@ class PortedRunner : public Runner<float> {
     PortedInstance instance_;
 };
 
+template <typename Sample> class ClapRunner : public Runner<Sample> {
+  public:
+    void run(Sample* const* inputs, Sample* const* outputs, uint32_t frames) override {
+        instance_.process(inputs, outputs, frames, noEvents_);
+    }
+
+  private:
+    larkvane::host::ClapInstance instance_{clapModule(), 44100.0,
+                                           larkvane::host::FailurePolicy::raise};
+    larkvane::host::ClapEventList noEvents_;
+};
+
 template <typename Sample> using MakeRunner = std::function<std::unique_ptr<Runner<Sample>>()>;
 
 // A row per entry; the VST 3 and CLAP bindings add theirs.
@@ -66,10 +79,12 @@ const Entry<float> kFloatEntries[] = {
     {"VST 2.4 processReplacing", [] { return std::make_unique<VstRunner<float>>(); }},
     {"LV2", [] { return std::make_unique<PortedRunner>(Format::Lv2); }},
     {"LADSPA", [] { return std::make_unique<PortedRunner>(Format::Ladspa); }},
+    {"CLAP, 32-bit buffers", [] { return std::make_unique<ClapRunner<float>>(); }},
 };
 
 const Entry<double> kDoubleEntries[] = {
     {"VST 2.4 processDoubleReplacing", [] { return std::make_unique<VstRunner<double>>(); }},
+    {"CLAP, 64-bit buffers", [] { return std::make_unique<ClapRunner<double>>(); }},
 };
 
 constexpr uint32_t kFrames = 216;
