@@ -18,8 +18,6 @@ bool pluginInit(const clap::Plugin* plugin) {
 
 void pluginDestroy(const clap::Plugin* plugin) {
     if (ClapPlugin* instance = ClapPlugin::of(plugin)) {
-        instance->stopProcessing();
-        instance->deactivate();
         deleteZeroFilledInstance(instance);
     }
 }
@@ -40,11 +38,7 @@ bool pluginStartProcessing(const clap::Plugin* plugin) {
     return instance != nullptr && instance->startProcessing();
 }
 
-void pluginStopProcessing(const clap::Plugin* plugin) {
-    if (ClapPlugin* instance = ClapPlugin::of(plugin)) {
-        instance->stopProcessing();
-    }
-}
+void pluginStopProcessing(const clap::Plugin*) {}
 
 void pluginReset(const clap::Plugin* plugin) {
     if (ClapPlugin* instance = ClapPlugin::of(plugin)) {
@@ -66,7 +60,7 @@ void pluginOnMainThread(const clap::Plugin*) {}
 } // namespace
 
 ClapPlugin::ClapPlugin(const clap::PluginDescriptor* descriptor) noexcept
-    : plugin_(), core_(), active_(false), processing_(false) {
+    : plugin_(), core_(), active_(false) {
     plugin_.desc = descriptor;
     plugin_.pluginData = this;
     plugin_.init = pluginInit;
@@ -99,15 +93,7 @@ void ClapPlugin::deactivate() noexcept {
 }
 
 bool ClapPlugin::startProcessing() noexcept {
-    if (!active_) {
-        return false;
-    }
-    processing_.store(true, std::memory_order_relaxed);
-    return true;
-}
-
-void ClapPlugin::stopProcessing() noexcept {
-    processing_.store(false, std::memory_order_relaxed);
+    return active_;
 }
 
 void ClapPlugin::reset() noexcept {

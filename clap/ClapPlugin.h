@@ -3,13 +3,14 @@
 #include "ClapAbi.h"
 #include "core/PluginCore.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace larkvane {
 
 // One plug-in instance as a CLAP host sees it: the host's calls mapped onto the plug-in core.
-// Calls out of their order in the life cycle get a defined answer instead of running.
+// Calls out of their order in the life cycle get a defined answer instead of running. Nothing is
+// allocated on activation, so processing needs no start or stop of its own: a host that forgets
+// start_processing still gets its blocks.
 class ClapPlugin {
   public:
     explicit ClapPlugin(const clap::PluginDescriptor* descriptor) noexcept;
@@ -23,7 +24,6 @@ class ClapPlugin {
     bool activate(double sampleRate) noexcept;
     void deactivate() noexcept;
     bool startProcessing() noexcept;
-    void stopProcessing() noexcept;
     void reset() noexcept;
     int32_t process(const clap::Process* process) noexcept;
     // Parameter events while no block runs: the values change, the audio does not move.
@@ -33,7 +33,6 @@ class ClapPlugin {
     clap::Plugin plugin_;
     PluginCore core_;
     bool active_;
-    std::atomic<bool> processing_;
 };
 
 // Makes an instance, or null; the host frees it through plugin.destroy. The instance never calls

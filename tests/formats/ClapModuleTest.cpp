@@ -515,7 +515,7 @@ TEST(ClapLifecycle, CallsOutOfOrderAreRefused) {
         EXPECT_EQ(p->process(p, &process), clap::kProcessContinue);
         EXPECT_TRUE(left.guardsIntact() && right.guardsIntact());
         p->onMainThread(p);
-        p->destroy(p); // still active and processing: stopped on the way out
+        p->destroy(p); // still active and processing: a host may forget to stop
     });
 }
 
