@@ -9,6 +9,7 @@
 #include "tools/host/ClapHost.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -71,7 +72,7 @@ float vstValue(double value) {
 }
 
 template <typename Sample> struct Stereo {
-    std::vector<Sample> channel[2];
+    std::array<std::vector<Sample>, 2> channel;
     explicit Stereo(uint32_t frames, Sample fill) {
         for (auto& c : channel) {
             c.assign(frames + 2 * kGuard, fill);
