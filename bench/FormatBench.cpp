@@ -1,9 +1,11 @@
-// The same blocks through the three modules as their hosts load them: the VST 2.4 module through
-// its entry, the LV2 and LADSPA modules through their descriptors. What a format costs on top
-// of the engine shows as the difference in time per frame.
+// The same blocks through the four modules as their hosts load them: the VST 2.4 module through
+// its entry, the LV2 and LADSPA modules through their descriptors, the CLAP module through
+// clap_entry. What a format costs on top of the engine shows as the difference in time per
+// frame. Then a CLAP block split at 8 parameter events against its nine parts run as blocks.
 
 #include "tests/formats/FormatModules.h"
 #include "tests/support/DefaultSetting.h"
+#include "tools/host/ClapHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +61,30 @@ class PortedFormatInstance final : public FormatInstance {
     std::array<float, 10> controls_;
 };
 
-enum Format { kVst, kLv2, kLadspa };
+const larkvane::host::ClapModule& clapModule() {
+    static const larkvane::host::ClapModule module(LARKVANE_CLAP_MODULE,
+                                                   larkvane::host::FailurePolicy::abort);
+    return module;
+}
+
+class ClapInstance final : public FormatInstance {
+  public:
+    explicit ClapInstance(const std::array<float, 10>& values)
+        : instance_(clapModule(), 44100.0, larkvane::host::FailurePolicy::abort) {
+        for (uint32_t i = 0; i < 10; ++i) {
+            instance_.setParameter(i, values[i]);
+        }
+    }
+    void process(float** inputs, float** outputs, uint32_t frames) override {
+        instance_.process(inputs, outputs, frames, noEvents_);
+    }
+
+  private:
+    larkvane::host::ClapInstance instance_;
+    larkvane::host::ClapEventList noEvents_;
+};
+
+enum Format { kVst, kLv2, kLadspa, kClap };
 enum Setting { kDefaults, kHeaviest };
 
 std::unique_ptr<FormatInstance> makeInstance(Format format, Setting setting) {
@@ -74,35 +99,90 @@ std::unique_ptr<FormatInstance> makeInstance(Format format, Setting setting) {
         return std::make_unique<PortedFormatInstance>(formattest::Format::Lv2, values);
     case kLadspa:
         return std::make_unique<PortedFormatInstance>(formattest::Format::Ladspa, values);
+    case kClap:
+        return std::make_unique<ClapInstance>(values);
     }
     return nullptr;
 }
 
 // Frames of a guitar-like signal at about -12 dBFS, the same for every format.
-void formatBlocks(benchmark::State& state, Format format, Setting setting) {
-    const uint32_t frames = static_cast<uint32_t>(state.range(0));
-    std::vector<float> left(frames), right(frames), outLeft(frames), outRight(frames);
-    for (uint32_t i = 0; i < frames; ++i) {
-        left[i] = static_cast<float>(0.25 * std::sin(0.0312 * i) + 0.02 * std::sin(1.7 * i));
-        right[i] = static_cast<float>(0.25 * std::sin(0.0213 * i + 1.0));
+struct StereoFrames {
+    explicit StereoFrames(uint32_t frames)
+        : left(frames), right(frames), outLeft(frames), outRight(frames) {
+        for (uint32_t i = 0; i < frames; ++i) {
+            left[i] = static_cast<float>(0.25 * std::sin(0.0312 * i) + 0.02 * std::sin(1.7 * i));
+            right[i] = static_cast<float>(0.25 * std::sin(0.0213 * i + 1.0));
+        }
     }
+    std::vector<float> left, right, outLeft, outRight;
     float* inputs[2] = {left.data(), right.data()};
     float* outputs[2] = {outLeft.data(), outRight.data()};
-    std::unique_ptr<FormatInstance> instance = makeInstance(format, setting);
-    for (auto _ : state) {
-        instance->process(inputs, outputs, frames);
-        benchmark::DoNotOptimize(outLeft.data());
-        benchmark::ClobberMemory();
-    }
+};
+
+void countFrames(benchmark::State& state, uint32_t frames) {
     state.counters["per_frame"] = benchmark::Counter(static_cast<double>(frames),
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
 
-// Formats side by side for each setting and block size, so a drifting machine hits all three.
+void formatBlocks(benchmark::State& state, Format format, Setting setting) {
+    const uint32_t frames = static_cast<uint32_t>(state.range(0));
+    StereoFrames audio(frames);
+    std::unique_ptr<FormatInstance> instance = makeInstance(format, setting);
+    for (auto _ : state) {
+        instance->process(audio.inputs, audio.outputs, frames);
+        benchmark::DoNotOptimize(audio.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+    countFrames(state, frames);
+}
+
+// A block with a change of Compres at each of 8 frames inside: as one CLAP block with the events
+// in it, or as the nine parts between them, each a block with its change at frame 0.
+constexpr uint32_t kSplitChanges = 8;
+
+uint32_t changeFrame(uint32_t k, uint32_t frames) {
+    return (k + 1) * frames / (kSplitChanges + 1);
+}
+
+void clapSplitBlock(benchmark::State& state, bool asParts) {
+    const uint32_t frames = static_cast<uint32_t>(state.range(0));
+    StereoFrames audio(frames);
+    larkvane::host::ClapInstance instance(clapModule(), 44100.0,
+                                          larkvane::host::FailurePolicy::abort);
+    larkvane::host::ClapEventList events;
+    events.reserve(kSplitChanges);
+    for (auto _ : state) {
+        if (asParts) {
+            uint32_t done = 0;
+            for (uint32_t k = 0; k <= kSplitChanges; ++k) {
+                const uint32_t end = k < kSplitChanges ? changeFrame(k, frames) : frames;
+                events.clear();
+                if (k > 0) {
+                    events.add(0, 0, 0.1 * k);
+                }
+                float* inputs[2] = {audio.inputs[0] + done, audio.inputs[1] + done};
+                float* outputs[2] = {audio.outputs[0] + done, audio.outputs[1] + done};
+                instance.process(inputs, outputs, end - done, events);
+                done = end;
+            }
+        } else {
+            events.clear();
+            for (uint32_t k = 0; k < kSplitChanges; ++k) {
+                events.add(changeFrame(k, frames), 0, 0.1 * (k + 1));
+            }
+            instance.process(audio.inputs, audio.outputs, frames, events);
+        }
+        benchmark::DoNotOptimize(audio.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+    countFrames(state, frames);
+}
+
+// Formats side by side for each setting and block size, so a drifting machine hits all four.
 void registerAll() {
     const std::pair<Format, const char*> formats[] = {
-        {kVst, "VST2"}, {kLv2, "LV2"}, {kLadspa, "LADSPA"}};
+        {kVst, "VST2"}, {kLv2, "LV2"}, {kLadspa, "LADSPA"}, {kClap, "CLAP"}};
     const std::pair<Setting, const char*> settings[] = {{kDefaults, "defaults"},
                                                         {kHeaviest, "heaviest"}};
     for (const auto& [setting, settingName] : settings) {
@@ -116,6 +196,14 @@ void registerAll() {
                     ->Arg(block);
             }
         }
+    }
+    for (const int64_t block : {512, 4096}) {
+        benchmark::RegisterBenchmark("SplitBlock/CLAP/8_events_in_one_block",
+                                     [](benchmark::State& state) { clapSplitBlock(state, false); })
+            ->Arg(block);
+        benchmark::RegisterBenchmark("SplitBlock/CLAP/9_blocks_of_the_parts",
+                                     [](benchmark::State& state) { clapSplitBlock(state, true); })
+            ->Arg(block);
     }
 }
 

@@ -6,7 +6,9 @@
 #              check the arithmetic, they change none of it),
 #   wine-27f   the Windows DLL under wine, driven by the matrix built for Windows, each case on a
 #   wine-37f   thread with x87 control word 0x27f (the Windows default) or 0x37f,
-#   aarch64    the AArch64 build under qemu-user.
+#   aarch64    the AArch64 build under qemu-user,
+# and the CLAP module of each machine (clap-linux, clap-wine, clap-aarch64), which the matrix
+# hosts through clap_entry, against the same VST 2.4 render.
 # One ok or FAIL line per build and case, then `N passed, N failed`; exits non-zero on any FAIL.
 # LARKVANE_KEEP=1 keeps the renders.
 set -euo pipefail
@@ -21,7 +23,7 @@ for tool in clang++ wine wineboot wineserver qemu-aarch64-static aarch64-linux-g
 done
 
 for preset in release asan-clang mingw aarch64; do
-  build_preset "$preset" --target larkvane larkvane-render-matrix >/dev/null
+  build_preset "$preset" --target larkvane larkvane_clap larkvane-render-matrix >/dev/null
 done
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/larkvane-cross.XXXXXX")
@@ -36,11 +38,13 @@ trap cleanup EXIT
 matrix=build/larkvane-render-matrix
 
 # The AArch64 module must compute as written (no fused multiply-add) on the plain path.
-fused=$(aarch64-linux-gnu-objdump -d build-aarch64/larkvane.so |
-  grep -cE '[[:space:]]f(n)?m(add|sub)[[:space:]]' || true)
-check "aarch64: fused multiply-add instructions in larkvane.so" "$fused" 0
-twolane=$(aarch64-linux-gnu-nm -C build-aarch64/larkvane.so | grep -c 'twolane::' || true)
-check "aarch64: two-lane path symbols in larkvane.so" "$twolane" 0
+for module in larkvane.so larkvane.clap; do
+  fused=$(aarch64-linux-gnu-objdump -d "build-aarch64/$module" |
+    grep -cE '[[:space:]]f(n)?m(add|sub)[[:space:]]' || true)
+  check "aarch64: fused multiply-add instructions in $module" "$fused" 0
+  twolane=$(aarch64-linux-gnu-nm -C "build-aarch64/$module" | grep -c 'twolane::' || true)
+  check "aarch64: two-lane path symbols in $module" "$twolane" 0
+done
 grep -qw fma /proc/cpuinfo ||
   echo "note: this processor has no FMA, so no-fma renders what the reference renders"
 
@@ -71,10 +75,14 @@ arm_t0=$(date +%s)
 qemu-aarch64-static -L /usr/aarch64-linux-gnu build-aarch64/larkvane-render-matrix \
   render build-aarch64/larkvane.so "$out/aarch64" >"$out/aarch64.log" 2>&1 &
 arm_pid=$!
+qemu-aarch64-static -L /usr/aarch64-linux-gnu build-aarch64/larkvane-render-matrix \
+  render build-aarch64/larkvane.clap "$out/clap-aarch64" >"$out/clap-aarch64.log" 2>&1 &
+arm_clap_pid=$!
 
 render no-fma env GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$matrix" render build/larkvane.so \
   "$out/no-fma"
 render clang build-asan-clang/larkvane-render-matrix render build-asan-clang/larkvane.so "$out/clang"
+render clap-linux "$matrix" render build/larkvane.clap "$out/clap-linux"
 t0=$(date +%s)
 wineboot --init >"$out/wineboot.log" 2>&1 </dev/null && wineserver -w
 echo "wine: prefix made in $(($(date +%s) - t0)) s"
@@ -84,9 +92,14 @@ for word in 27f 37f; do
   render "wine-$word" wine build-mingw/larkvane-render-matrix.exe render build-mingw/larkvane.dll \
     "$out/wine-$word" --x87 "0x$word" </dev/null
 done
+render clap-wine wine build-mingw/larkvane-render-matrix.exe render build-mingw/larkvane.clap \
+  "$out/clap-wine" --x87 0x27f </dev/null
 arm_status=0
 wait "$arm_pid" || arm_status=$?
 finished aarch64 "$arm_status" $(($(date +%s) - arm_t0))
+arm_status=0
+wait "$arm_clap_pid" || arm_status=$?
+finished clap-aarch64 "$arm_status" $(($(date +%s) - arm_t0))
 
 for label in "${renders[@]}"; do
   lines=$("$matrix" compare "$label" "$out/linux-x86-64" "$out/$label" || true)

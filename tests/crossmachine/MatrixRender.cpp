@@ -14,8 +14,10 @@ namespace larkvane::crossmachine {
 
 namespace {
 
-template <typename Sample>
-std::vector<uint8_t> renderFrames(const host::PluginInstance& instance, const MatrixCase& c) {
+// The case's blocks through a player: setParameter(index, value) before a block, then
+// process(inputs, outputs, frames), as the format's host does it.
+template <typename Sample, typename Player>
+std::vector<uint8_t> renderFrames(const Player& player, const MatrixCase& c) {
     std::vector<double> left;
     std::vector<double> right;
     makeInput(c.sampleRate, c.frames(), left, right);
@@ -26,12 +28,12 @@ std::vector<uint8_t> renderFrames(const host::PluginInstance& instance, const Ma
     int32_t done = 0;
     for (int32_t block = 0; done < c.frames(); ++block) {
         for (const auto& [index, value] : parametersForBlock(c.setting, block)) {
-            instance.setParameter(index, value);
+            player.setParameter(index, value);
         }
         const int32_t frames = std::min(blockFrames(block), c.frames() - done);
         Sample* inputs[2] = {in[0].data() + done, in[1].data() + done};
         Sample* outputs[2] = {out[0].data() + done, out[1].data() + done};
-        instance.process(inputs, outputs, frames);
+        player.process(inputs, outputs, frames);
         done += frames;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(c.frames()) * 2 * sizeof(Sample));
@@ -40,6 +42,38 @@ std::vector<uint8_t> renderFrames(const host::PluginInstance& instance, const Ma
         std::memcpy(&bytes[(2 * n + 1) * sizeof(Sample)], &out[1][n], sizeof(Sample));
     }
     return bytes;
+}
+
+// A CLAP host's way: each block's values as events at its first frame.
+struct ClapPlayer {
+    const host::ClapInstance& instance;
+    mutable host::ClapEventList events;
+
+    void setParameter(int32_t index, float value) const {
+        events.add(0, static_cast<clap::Id>(index), value);
+    }
+    template <typename Sample>
+    void process(Sample** inputs, Sample** outputs, int32_t frames) const {
+        const int32_t status =
+            instance.process(inputs, outputs, static_cast<uint32_t>(frames), events);
+        events.clear();
+        if (status != clap::kProcessContinue) {
+            throw host::PluginError("process answered " + std::to_string(status));
+        }
+    }
+};
+
+RenderedCase renderOnThisThread(const host::ClapModule& module, const MatrixCase& c) {
+    RenderedCase result;
+    try {
+        const host::ClapInstance instance(module, c.sampleRate, host::FailurePolicy::raise);
+        const ClapPlayer player{instance, {}};
+        result.bytes =
+            c.doublePath ? renderFrames<double>(player, c) : renderFrames<float>(player, c);
+    } catch (const host::PluginError& e) {
+        result.error = e.what();
+    }
+    return result;
 }
 
 RenderedCase renderOnThisThread(const host::Module& module, const MatrixCase& c) {
@@ -67,27 +101,34 @@ RenderedCase renderOnThisThread(const host::Module& module, const MatrixCase& c)
     return result;
 }
 
-} // namespace
+// The x87 control word, when 0 or more, set on the thread first.
+void setWordOnThisThread(int x87Word) {
+#if LARKVANE_HAS_X87
+    if (x87Word >= 0) {
+        setX87ControlWord(static_cast<uint16_t>(x87Word));
+    }
+#else
+    (void)x87Word;
+#endif
+}
 
-RenderedCase renderCase(const host::Module& module, const MatrixCase& c, int x87Word) {
+template <typename AnyModule>
+RenderedCase renderCaseOnItsThread(const AnyModule& module, const MatrixCase& c, int x87Word) {
     RenderedCase result;
     std::thread worker([&] {
+        setWordOnThisThread(x87Word);
+        result = renderOnThisThread(module, c);
 #if LARKVANE_HAS_X87
-        if (x87Word >= 0) {
-            setX87ControlWord(static_cast<uint16_t>(x87Word));
-        }
-        result = renderOnThisThread(module, c);
         result.x87WordAfter = x87ControlWord();
-#else
-        (void)x87Word;
-        result = renderOnThisThread(module, c);
 #endif
     });
     worker.join();
     return result;
 }
 
-std::string displayTexts(const host::Module& module, int x87Word, std::string& error) {
+// Each value's text as `textOf(instance, value)` gives it, one "BITS TEXT" line per value.
+template <typename Instance, typename TextOf>
+std::string textLines(const Instance& instance, TextOf textOf) {
     // Values any machine makes alike: literals, and thousandths by one correctly rounded division.
     std::vector<float> values(std::begin(test::kUnusualParameterValues),
                               std::end(test::kUnusualParameterValues));
@@ -95,26 +136,39 @@ std::string displayTexts(const host::Module& module, int x87Word, std::string& e
         values.push_back(static_cast<float>(k) / 1000.0f);
     }
     std::string texts;
+    for (const float value : values) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        char line[64];
+        std::snprintf(line, sizeof line, "%08x ", static_cast<unsigned>(bits));
+        texts += line + textOf(instance, value) + "\n";
+    }
+    return texts;
+}
+
+std::string textsOnThisThread(const host::Module& module) {
+    const host::PluginInstance instance(module.entry(), host::answerVersionOnly,
+                                        host::FailurePolicy::raise, module.path());
+    instance.dispatch(vst::effOpen);
+    return textLines(instance, [](const host::PluginInstance& i, float value) {
+        i.setParameter(0, value);
+        return i.parameterDisplay(0);
+    });
+}
+
+std::string textsOnThisThread(const host::ClapModule& module) {
+    const host::ClapInstance instance(module, 44100.0, host::FailurePolicy::raise);
+    return textLines(
+        instance, [](const host::ClapInstance& i, float value) { return i.valueText(0, value); });
+}
+
+template <typename AnyModule>
+std::string textsOnItsThread(const AnyModule& module, int x87Word, std::string& error) {
+    std::string texts;
     std::thread worker([&] {
-#if LARKVANE_HAS_X87
-        if (x87Word >= 0) {
-            setX87ControlWord(static_cast<uint16_t>(x87Word));
-        }
-#else
-        (void)x87Word;
-#endif
+        setWordOnThisThread(x87Word);
         try {
-            const host::PluginInstance instance(module.entry(), host::answerVersionOnly,
-                                                host::FailurePolicy::raise, module.path());
-            instance.dispatch(vst::effOpen);
-            for (const float value : values) {
-                instance.setParameter(0, value);
-                uint32_t bits = 0;
-                std::memcpy(&bits, &value, sizeof bits);
-                char line[64];
-                std::snprintf(line, sizeof line, "%08x ", static_cast<unsigned>(bits));
-                texts += line + instance.parameterDisplay(0) + "\n";
-            }
+            texts = textsOnThisThread(module);
         } catch (const host::PluginError& e) {
             error = e.what();
             texts.clear();
@@ -122,6 +176,24 @@ std::string displayTexts(const host::Module& module, int x87Word, std::string& e
     });
     worker.join();
     return texts;
+}
+
+} // namespace
+
+RenderedCase renderCase(const host::Module& module, const MatrixCase& c, int x87Word) {
+    return renderCaseOnItsThread(module, c, x87Word);
+}
+
+RenderedCase renderCase(const host::ClapModule& module, const MatrixCase& c, int x87Word) {
+    return renderCaseOnItsThread(module, c, x87Word);
+}
+
+std::string displayTexts(const host::Module& module, int x87Word, std::string& error) {
+    return textsOnItsThread(module, x87Word, error);
+}
+
+std::string displayTexts(const host::ClapModule& module, int x87Word, std::string& error) {
+    return textsOnItsThread(module, x87Word, error);
 }
 
 std::string caseFileName(const MatrixCase& c) {

@@ -25,7 +25,8 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: larkvane-render-matrix render MODULE FOLDER [--x87 CONTROLWORD]\n"
                          "       larkvane-render-matrix compare LABEL REFERENCE-FOLDER FOLDER\n"
-                         "       larkvane-render-matrix list\n");
+                         "       larkvane-render-matrix list\n"
+                         "MODULE is a VST 2.4 module, or a CLAP one when named *.clap.\n");
     return 2;
 }
 
@@ -45,17 +46,17 @@ bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     return static_cast<bool>(out.flush());
 }
 
-int renderAll(const std::string& modulePath, const std::filesystem::path& folder, int x87Word) {
+template <typename AnyModule>
+int renderAllWith(const std::string& modulePath, const std::filesystem::path& folder, int x87Word) {
     const auto started = std::chrono::steady_clock::now();
 #if LARKVANE_HAS_X87
     if (x87Word >= 0) {
         setX87ControlWord(static_cast<uint16_t>(x87Word));
     }
 #endif
-    std::unique_ptr<larkvane::host::Module> module;
+    std::unique_ptr<AnyModule> module;
     try {
-        module = std::make_unique<larkvane::host::Module>(modulePath,
-                                                          larkvane::host::FailurePolicy::raise);
+        module = std::make_unique<AnyModule>(modulePath, larkvane::host::FailurePolicy::raise);
     } catch (const larkvane::host::PluginError& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
@@ -109,6 +110,16 @@ int renderAll(const std::string& modulePath, const std::filesystem::path& folder
     }
     std::printf("\n");
     return failed == 0 && hashes.flush() ? 0 : 1;
+}
+
+// A .clap file is hosted through clap_entry, anything else as a VST 2.4 module.
+int renderAll(const std::string& modulePath, const std::filesystem::path& folder, int x87Word) {
+    const std::string clap = ".clap";
+    if (modulePath.size() > clap.size() &&
+        modulePath.compare(modulePath.size() - clap.size(), clap.size(), clap) == 0) {
+        return renderAllWith<larkvane::host::ClapModule>(modulePath, folder, x87Word);
+    }
+    return renderAllWith<larkvane::host::Module>(modulePath, folder, x87Word);
 }
 
 // One line, ok or FAIL with the first value whose text differs.

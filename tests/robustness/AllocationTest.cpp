@@ -5,12 +5,14 @@
 
 #include "ModuleInstance.h"
 #include "tests/support/DefaultSetting.h"
+#include "tools/host/ClapHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <new>
 #include <pthread.h>
@@ -305,6 +307,75 @@ TEST(AudioPathAllocation, ParameterTextAndChunkRequestsNeitherAllocateNorLock) {
     EXPECT_EQ(size, 40);
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(locks.load(), 0);
+}
+
+// The CLAP module's audio thread: blocks split at events on both sample sizes, in place, with no
+// frames or no buffers, and flush; and the requests a host's interface may make meanwhile.
+TEST(AudioPathAllocation, ClapBlocksWithEventsNeitherAllocateNorLock) {
+    using larkvane::host::ClapEventList;
+    const larkvane::host::ClapModule module(LARKVANE_CLAP_MODULE,
+                                            larkvane::host::FailurePolicy::abort);
+    for (const Setting& setting : kSettings) {
+        SCOPED_TRACE(setting.name);
+        const larkvane::host::ClapInstance clap(module, setting.rate,
+                                                larkvane::host::FailurePolicy::abort);
+        const clap::Plugin* plugin = clap.plugin();
+        StereoBuffer<float> inF(4096), outF(4096);
+        StereoBuffer<double> inD(4096), outD(4096);
+        fill(inF, 4096);
+        fill(inD, 4096);
+        ClapEventList events, none;
+        for (uint32_t i = 0; i < 10; ++i) {
+            events.add(i * 7, i, setting.values[i]);
+            events.add(i * 400 + 1, i, 1.0 - setting.values[i]);
+        }
+        uint8_t saved[64] = {};
+        struct Bytes {
+            uint8_t* data;
+            std::size_t at;
+        } sink{saved, 0}, source{saved, 0};
+        const clap::OutputStream out = {
+            &sink, [](const clap::OutputStream* s, const void* b, uint64_t n) -> int64_t {
+                auto* bytes = static_cast<Bytes*>(s->ctx);
+                std::memcpy(bytes->data + bytes->at, b, n);
+                bytes->at += n;
+                return static_cast<int64_t>(n);
+            }};
+        const clap::InputStream in = {
+            &source, [](const clap::InputStream* s, void* b, uint64_t n) -> int64_t {
+                auto* bytes = static_cast<Bytes*>(s->ctx);
+                const uint64_t left = 40 - bytes->at;
+                const uint64_t k = n < left ? n : left;
+                std::memcpy(b, bytes->data + bytes->at, k);
+                bytes->at += k;
+                return static_cast<int64_t>(k);
+            }};
+        const clap::Process noBuffers = {-1, 64, nullptr,       nullptr, nullptr,
+                                         0,  0,  events.list(), nullptr};
+        char text[64];
+        double value = 0.0;
+        Window window;
+        for (const int32_t frames : kBlockSizes) {
+            const uint32_t n = frames > 0 ? static_cast<uint32_t>(frames) : 0;
+            clap.process(inF.channels(), outF.channels(), n, events);
+            clap.process(inD.channels(), outD.channels(), n, events);
+            clap.process(outF.channels(), outF.channels(), n, events);
+            clap.process(outD.channels(), outD.channels(), n, none);
+        }
+        clap.process(noBuffers);
+        clap.params().flush(plugin, events.list(), nullptr);
+        for (uint32_t i = 0; i < 11; ++i) {
+            clap.params().getValue(plugin, i, &value);
+            clap.params().valueToText(plugin, i, 0.25 * i, text, sizeof text);
+            clap.params().textToValue(plugin, i, "0.5", &value);
+        }
+        const bool stored = clap.state().save(plugin, &out) && clap.state().load(plugin, &in);
+        plugin->reset(plugin);
+        window.stop();
+        EXPECT_TRUE(stored);
+        EXPECT_EQ(allocations.load(), 0);
+        EXPECT_EQ(locks.load(), 0);
+    }
 }
 
 } // namespace
