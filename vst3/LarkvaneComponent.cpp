@@ -264,7 +264,7 @@ tresult LarkvaneComponent::getParameterInfo(int32_t index, vst3::ParameterInfo& 
     info.id = static_cast<ParamID>(index);
     widenText(info.title, parameter->name, 127);
     widenText(info.shortTitle, parameter->name, 127);
-    widenText(info.units, parameter->label, 127);
+    widenText(info.units, parameter->unit, 127);
     info.stepCount = 0;
     info.defaultNormalizedValue = parameter->defaultValue;
     info.unitId = kRootUnitId;
