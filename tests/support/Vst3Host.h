@@ -57,6 +57,8 @@ class TestStream final : public vst3::IBStream {
     vst3::tresult VST3_API tell(int64_t* position) override;
 
     const std::vector<uint8_t>& bytes() const { return bytes_; }
+    // Room for this many bytes, so that writes up to it allocate nothing.
+    void reserve(std::size_t size) { bytes_.reserve(size); }
     void failFromCall(int32_t call) { failFrom_ = call; }
     // A read or write asked for a negative size or gave a null buffer.
     bool misused() const { return misused_; }
