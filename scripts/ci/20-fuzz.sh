@@ -2,7 +2,7 @@
 # Each libFuzzer target for a bounded number of executions under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from the seed corpus in fuzz/corpus/: host sessions,
 # audio, saved states, the two-lane path against a build of the plain one, and the LV2 and LADSPA
-# modules against the VST 2.4 one. Any crash, sanitizer report or broken invariant fails the
+# modules against the VST 2.4 one, and the VST3 module through its interfaces. Any crash, sanitizer report or broken invariant fails the
 # stage and leaves the input in build-fuzz/artifacts/.
 # LARKVANE_FUZZ_SCALE=10 runs ten times as many executions.
 set -euo pipefail
@@ -14,7 +14,8 @@ mkdir -p "$build/artifacts"
 
 scale=${LARKVANE_FUZZ_SCALE:-1}
 # Executions per target, fifteen to thirty seconds each on one core.
-declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000 [ports]=100000)
+declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000 [ports]=100000
+  [vst3]=20000)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
@@ -22,7 +23,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 passed=0
 failed=0
-for target in session process chunk paths ports; do
+for target in session process chunk paths ports vst3; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   fuzzer="$build/fuzz/larkvane_fuzz_$target"
@@ -47,13 +48,14 @@ for target in session process chunk paths ports; do
             module = substr(file, 1, RLENGTH - length("-module/"))
             file = substr(file, RLENGTH + 1)
           }
-          if (file !~ /^(dsp|core|vst|lv2|ladspa)\//) next
+          if (file !~ /^(dsp|core|vst|vst3|lv2|ladspa)\//) next
           split($5, e, "/"); reached[module] += e[1]; edges[module] += e[2]
         }
         END {
           printf "edges reached in dsp/, core/ and the bindings: VST module %d of %d", reached["vst"], edges["vst"]
-          n = split("plain lv2 ladspa", others, " ")
+          n = split("plain lv2 ladspa vst3", others, " ")
           label["plain"] = "plain build"; label["lv2"] = "LV2 module"; label["ladspa"] = "LADSPA module"
+          label["vst3"] = "VST3 module"
           for (i = 1; i <= n; i++)
             if (reached[others[i]] > 0)
               printf ", %s %d of %d", label[others[i]], reached[others[i]], edges[others[i]]
