@@ -59,5 +59,16 @@ class IComponent : public IPluginBase {
 
 constexpr Uid kIPluginBaseIid = makeUid(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625);
 constexpr Uid kIComponentIid = makeUid(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
+// The bytes the interface's own documentation gives for this one.
+#if defined(_WIN32)
+static_assert(kIComponentIid[0] == 0x31 && kIComponentIid[3] == 0xE8 && kIComponentIid[4] == 0xD5 &&
+                  kIComponentIid[5] == 0xF2 && kIComponentIid[6] == 0x01 &&
+                  kIComponentIid[7] == 0x43 && kIComponentIid[8] == 0x92,
+              "COM byte order");
+#else
+static_assert(kIComponentIid[0] == 0xE8 && kIComponentIid[3] == 0x31 && kIComponentIid[4] == 0xF2 &&
+                  kIComponentIid[7] == 0x01 && kIComponentIid[15] == 0x02,
+              "big-endian words");
+#endif
 
 } // namespace vst3

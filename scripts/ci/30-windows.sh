@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds larkvane.dll with MinGW-w64 and checks that it exports exactly VSTPluginMain and
-# main, one function under both names, and needs no MinGW runtime DLL beside it.
+# Cross-builds larkvane.dll and the VST3 bundle's larkvane.vst3 with MinGW-w64 and checks their
+# exports: exactly VSTPluginMain and main, one function under both names; exactly
+# GetPluginFactory, ModuleEntry and ModuleExit. Neither needs a MinGW runtime DLL beside it.
 set -euo pipefail
 export LC_ALL=C
 cd "${ROOT:-.}"
@@ -11,20 +12,26 @@ command -v "$objdump" >/dev/null || { echo "error: $objdump missing (scripts/ins
 
 build_preset mingw
 
-dll=$build/larkvane.dll
-table=$("$objdump" -p "$dll")
-names=$(printf '%s\n' "$table" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-  sed -n 's/^[[:space:]]*\[ *[0-9]*\] \(.*\)$/\1/p' | sort | tr '\n' ' ')
-addresses=$(printf '%s\n' "$table" | sed -n '/^Export Address Table --/,/^$/p' |
-  sed -n 's/.*\] \([0-9a-f]*\) Export RVA$/\1/p' | sort -u | wc -l)
-imports=$(printf '%s\n' "$table" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
+# check_exports DLL NAMES FUNCTIONS: the exported names, sorted, and how many functions they are.
+check_exports() {
+  local dll=$1 table names addresses imports
+  table=$("$objdump" -p "$dll")
+  names=$(printf '%s\n' "$table" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+    sed -n 's/^[[:space:]]*\[ *[0-9]*\] \(.*\)$/\1/p' | sort | tr '\n' ' ')
+  addresses=$(printf '%s\n' "$table" | sed -n '/^Export Address Table --/,/^$/p' |
+    sed -n 's/.*\] \([0-9a-f]*\) Export RVA$/\1/p' | sort -u | wc -l)
+  imports=$(printf '%s\n' "$table" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
 
-check "exported names" "$names" "VSTPluginMain main "
-check "distinct export addresses" "$addresses" "1"
-case $imports in
-  *libstdc++*|*libgcc*|*libwinpthread*) check "runtime DLLs needed" "$imports" "none of MinGW's" ;;
-  *) check "runtime DLLs needed" "none of MinGW's" "none of MinGW's" ;;
-esac
-echo "imports: $imports"
+  check "$dll: exported names" "$names" "$2"
+  check "$dll: distinct export addresses" "$addresses" "$3"
+  case $imports in
+    *libstdc++*|*libgcc*|*libwinpthread*) check "$dll: runtime DLLs needed" "$imports" "none of MinGW's" ;;
+    *) check "$dll: runtime DLLs needed" "none of MinGW's" "none of MinGW's" ;;
+  esac
+  echo "$dll imports: $imports"
+}
+check_exports "$build/larkvane.dll" "VSTPluginMain main " 1
+check_exports "$build/larkvane.vst3/Contents/x86_64-win/larkvane.vst3" \
+  "GetPluginFactory ModuleEntry ModuleExit " 3
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
