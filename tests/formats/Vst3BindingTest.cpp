@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -90,6 +92,31 @@ TEST(Vst3Factory, DescribesOneClassUnderTheIdSessionsKeep) {
     EXPECT_NE(f->getFactoryInfo(nullptr), kResultOk);
     EXPECT_NE(f->getClassInfo(0, nullptr), kResultOk);
     f3->release();
+}
+
+// Hosts enter and leave the module more than once; leaving more often than entering is refused,
+// and the factory's count never goes below zero.
+TEST(Vst3Module, CountsEntriesAndExits) {
+    IPluginFactory* f = factory(); // entered once by the test host
+    void* library = dlopen(kModule.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
+    auto exit = reinterpret_cast<bool (*)()>(dlsym(library, "ModuleExit"));
+    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(library, "GetPluginFactory"));
+    ASSERT_TRUE(entry != nullptr && exit != nullptr && getFactory != nullptr);
+    EXPECT_TRUE(entry(library));
+    EXPECT_TRUE(exit());
+    EXPECT_TRUE(exit());
+    EXPECT_FALSE(exit());
+    EXPECT_TRUE(entry(library));
+    EXPECT_EQ(getFactory(), f);
+    for (int i = 0; i < 4; ++i) {
+        f->release();
+    }
+    EXPECT_EQ(f->release(), 0u);
+    EXPECT_EQ(f->addRef(), 1u);
+    EXPECT_EQ(f->countClasses(), 1);
+    dlclose(library);
 }
 
 TEST(Vst3Factory, MakesOnlyItsClassAndOnlyWithAnInterfaceItHas) {
