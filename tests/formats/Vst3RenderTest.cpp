@@ -206,13 +206,21 @@ vst3::tresult playVst3(const Vst3Instance& plugin, const Vst3Block& block, Wired
     return result;
 }
 
-// Plays the blocks on a fresh thread, where both instances are the first of their modules, and
-// describes each block whose buffers differ; empty when all agree.
+// Plays the blocks on a fresh thread, where both instances are the first of their modules (or,
+// after `earlier` instances of each, the next), and describes each block whose buffers differ;
+// empty when all agree.
 template <typename Sample>
-std::vector<std::string> differences(double rate, const std::vector<Vst3Block>& blocks) {
+std::vector<std::string> differences(double rate, const std::vector<Vst3Block>& blocks,
+                                     int earlier = 0) {
     std::vector<std::string> found;
     std::thread([&] {
         try {
+            std::vector<std::unique_ptr<VstInstance>> earlierReferences;
+            std::vector<std::unique_ptr<Vst3Instance>> earlierPlugins;
+            for (int k = 0; k < earlier; ++k) {
+                earlierReferences.push_back(std::make_unique<VstInstance>(44100.0f));
+                earlierPlugins.push_back(std::make_unique<Vst3Instance>(kModule));
+            }
             VstInstance reference(static_cast<float>(rate));
             Vst3Instance plugin(kModule);
             plugin.start(rate, sizeof(Sample) == sizeof(float) ? vst3::kSample32 : vst3::kSample64);
@@ -260,6 +268,12 @@ TYPED_TEST(Vst3Render, BlocksOfAnySizeMatchTheVst2Module) {
         SCOPED_TRACE(testing::Message() << rate << " Hz");
         expectNone(differences<TypeParam>(rate, blocks));
     }
+}
+
+// Each instance draws its seeds where it is made: the third on a thread is the third in either
+// format.
+TYPED_TEST(Vst3Render, LaterInstancesOnAThreadMatchTheVst2ModulesToo) {
+    expectNone(differences<TypeParam>(48000.0, {{700}, {300, Audio::Separate, {{0, 10, 0.9}}}}, 2));
 }
 
 TYPED_TEST(Vst3Render, BuffersInPlaceOrCrosswiseMatchTheVst2Module) {
