@@ -1,7 +1,7 @@
 #include "PluginCore.h"
 
 #include "HostText.h"
-#include "dsp/Engine.h"
+#include "core/Engine.h"
 
 namespace larkvane {
 

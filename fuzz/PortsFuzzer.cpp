@@ -6,10 +6,7 @@
 #include "FuzzHost.h"
 #include "FuzzValues.h"
 #include "core/RateAsFloat.h"
-
-#include <dlfcn.h>
-#include <ladspa.h>
-#include <lv2/core/lv2.h>
+#include "tests/support/PortedModules.h"
 
 #include <algorithm>
 #include <array>
@@ -20,59 +17,10 @@
 
 namespace {
 
-void* entryOf(const char* path, const char* symbol) {
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL); // kept loaded for the whole run
-    void* entry = library != nullptr ? dlsym(library, symbol) : nullptr;
-    if (entry == nullptr) {
-        std::fprintf(stderr, "cannot load %s from %s: %s\n", symbol, path, dlerror());
-        std::abort();
-    }
-    return entry;
-}
-
-const LV2_Descriptor* lv2() {
-    static const LV2_Descriptor* d = reinterpret_cast<LV2_Descriptor_Function>(
-        entryOf(LARKVANE_FUZZ_LV2_MODULE_PATH, "lv2_descriptor"))(0);
-    return d;
-}
-
-const LADSPA_Descriptor* ladspa() {
-    static const LADSPA_Descriptor* d = reinterpret_cast<LADSPA_Descriptor_Function>(
-        entryOf(LARKVANE_FUZZ_LADSPA_MODULE_PATH, "ladspa_descriptor"))(0);
-    return d;
-}
-
 constexpr uint32_t kAudioPorts = 4;
 constexpr uint32_t kControls = 10;
 constexpr uint32_t kBuffers = 4;
 constexpr uint32_t kUnconnected = kBuffers;
-
-// One LV2 or LADSPA instance, driven as its host would.
-struct Ported {
-    bool isLv2;
-    void* handle;
-    void connect(uint32_t port, void* data) const {
-        if (isLv2) {
-            lv2()->connect_port(handle, port, data);
-        } else {
-            ladspa()->connect_port(handle, port, static_cast<LADSPA_Data*>(data));
-        }
-    }
-    void run(uint32_t frames) const {
-        if (isLv2) {
-            lv2()->run(handle, frames);
-        } else {
-            ladspa()->run(handle, frames);
-        }
-    }
-    ~Ported() {
-        if (isLv2) {
-            lv2()->cleanup(handle);
-        } else {
-            ladspa()->cleanup(handle);
-        }
-    }
-};
 
 void runInput(const uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
@@ -93,11 +41,11 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     vst::AEffect* e = reference.effect();
     reference.dispatch(vst::effSetSampleRate, 0, 0, nullptr, vstRate);
     reference.dispatch(vst::effMainsChanged, 0, 1);
-    const LV2_Feature* const noFeatures[] = {nullptr};
-    void* handle = isLv2 ? lv2()->instantiate(lv2(), rate, "", noFeatures)
-                         : ladspa()->instantiate(ladspa(), static_cast<unsigned long>(rate));
-    fuzzhost::require(handle != nullptr, "instantiate gave no instance");
-    const Ported ported{isLv2, handle};
+    // An instance that is not there throws, and the uncaught exception stops the run.
+    const larkvane::test::PortedInstance ported(
+        isLv2 ? larkvane::test::PortFormat::Lv2 : larkvane::test::PortFormat::Ladspa,
+        isLv2 ? LARKVANE_FUZZ_LV2_MODULE_PATH : LARKVANE_FUZZ_LADSPA_MODULE_PATH, rate,
+        larkvane::test::Activation::never);
 
     // Each buffer exists twice, one for each instance; exactly sized, so that the address
     // sanitizer sees any access outside.

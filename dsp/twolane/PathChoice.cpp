@@ -2,6 +2,8 @@
 
 #include "dsp/PlainPath.h"
 
+#include <cstdint>
+
 #if LARKVANE_TWO_LANES
 #include "FramePipeline.h"
 
@@ -20,6 +22,25 @@ bool boundsSuitTwoLanes(const BlockCoefficients& k) {
     return std::all_of(std::begin(bounds), std::end(bounds),
                        [](double b) { return b == b && b != 0.0; });
 }
+
+// The two-lane path reads frame n + 1 before it writes frame n. An output that starts where an
+// input does, or lies apart from it, cannot tell; one that overlaps an input at an offset would
+// read what the plain path has not yet written, or has already overwritten.
+template <typename Sample>
+bool outputOverlapsAnInputAtAnOffset(const Sample* const* inputs, Sample* const* outputs,
+                                     int32_t frames) {
+    const auto bytes = static_cast<std::uintptr_t>(frames) * sizeof(Sample);
+    for (int o = 0; o < 2; ++o) {
+        for (int i = 0; i < 2; ++i) {
+            const auto out = reinterpret_cast<std::uintptr_t>(outputs[o]);
+            const auto in = reinterpret_cast<std::uintptr_t>(inputs[i]);
+            if (out != in && out < in + bytes && in < out + bytes) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 #endif
 
 template <typename Sample>
@@ -29,7 +50,7 @@ void processAny(EngineState& state, const BlockCoefficients& k, const Sample* co
         return;
     }
 #if LARKVANE_TWO_LANES
-    if (boundsSuitTwoLanes(k)) {
+    if (boundsSuitTwoLanes(k) && !outputOverlapsAnInputAtAnOffset(inputs, outputs, frames)) {
         twolane::processFrames(state, k, inputs, outputs, frames);
         return;
     }

@@ -13,10 +13,10 @@
 
 namespace larkvane {
 
-// Runs the frames of one block on the two-lane path where the build has it and the block's
-// bounds suit it, and on the plain path otherwise; the bits are the same either way. A frame
-// count of zero or less touches nothing. Input and output buffers may be the same, crossed or
-// apart.
+// Runs the frames of one block on the two-lane path where the build has it, the block's bounds
+// suit it and no output overlaps an input at an offset; on the plain path otherwise. The bits are
+// the same for every layout of the buffers: the plain path's, which reads both inputs of a frame,
+// then writes both outputs, frame after frame. A frame count of zero or less touches nothing.
 void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,
                                const float* const* inputs, float* const* outputs, int32_t frames);
 void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,

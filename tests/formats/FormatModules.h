@@ -3,24 +3,17 @@
 // The three built modules as hosts load them: the VST 2.4 module through its entry, the LV2 and
 // LADSPA modules through their descriptors. Nothing of the plug-in is linked in.
 
+#include "tests/support/PortedModules.h"
 #include "tools/host/PluginInstance.h"
 #include "vst/AEffect.h"
 
-#include <ladspa.h>
-#include <lv2/core/lv2.h>
-
 #include <cstdint>
-#include <ostream>
 #include <string>
-#include <vector>
 
 namespace formattest {
 
-enum class Format { Lv2, Ladspa };
-const char* formatName(Format format);
-inline void PrintTo(Format format, std::ostream* os) {
-    *os << formatName(format);
-}
+using Format = larkvane::test::PortFormat;
+using larkvane::test::formatName;
 
 // Each module is loaded once per process; a failure names the file and the cause.
 const LV2_Descriptor* lv2Descriptor(uint32_t index, std::string& error);
@@ -36,22 +29,10 @@ class VstInstance : public larkvane::host::PluginInstance {
     void process(const float* const* inputs, float* const* outputs, int32_t frames) const;
 };
 
-// An LV2 or LADSPA instance: one pointer per port, then runs.
-class PortedInstance {
+// The built LV2 or LADSPA module's instance, switched on.
+class PortedInstance : public larkvane::test::PortedInstance {
   public:
     PortedInstance(Format format, double sampleRate);
-    ~PortedInstance();
-    PortedInstance(const PortedInstance&) = delete;
-    PortedInstance& operator=(const PortedInstance&) = delete;
-
-    void connect(uint32_t port, void* data);
-    void run(uint32_t frames);
-
-  private:
-    Format format_;
-    const LV2_Descriptor* lv2_ = nullptr;
-    const LADSPA_Descriptor* ladspa_ = nullptr;
-    void* handle_ = nullptr;
 };
 
 } // namespace formattest

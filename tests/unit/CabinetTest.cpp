@@ -1,5 +1,7 @@
 #include "dsp/Cabinet.h"
-#include "TestSupport.h"
+#include "tests/support/BitView.h"
+#include "tests/support/DefaultSetting.h"
+#include "tests/support/EngineRuns.h"
 
 #include <gtest/gtest.h>
 

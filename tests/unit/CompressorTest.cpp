@@ -1,6 +1,8 @@
 #include "ReferenceChain.h"
-#include "TestSupport.h"
 #include "dsp/CompressorStages.h"
+#include "tests/support/BitView.h"
+#include "tests/support/DefaultSetting.h"
+#include "tests/support/EngineRuns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
-#include "TestSupport.h"
+#include "tests/support/BitView.h"
+#include "tests/support/DefaultSetting.h"
+#include "tests/support/EngineRuns.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/UnusualValues.h"
+#include "tests/support/VstInstance.h"
 
 #include <gtest/gtest.h>
 

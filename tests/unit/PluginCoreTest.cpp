@@ -1,7 +1,10 @@
 // What every format binding relies on in the plug-in core, beyond what the VST instance shows.
 
 #include "core/PluginCore.h"
-#include "TestSupport.h"
+#include "tests/support/BitView.h"
+#include "tests/support/DefaultSetting.h"
+#include "tests/support/EngineRuns.h"
+#include "tests/support/VstInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
-#include "TestSupport.h"
 #include "dsp/Dither.h"
 #include "dsp/InputConditioning.h"
 #include "dsp/PlainPath.h"
+#include "tests/support/BitView.h"
+#include "tests/support/DefaultSetting.h"
+#include "tests/support/EngineRuns.h"
+#include "tests/support/VstInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,7 @@
-#include "TestSupport.h"
+#include "tests/support/BitView.h"
+#include "tests/support/DefaultSetting.h"
+#include "tests/support/EngineRuns.h"
+#include "tests/support/VstInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-#include "TestSupport.h"
+#include "tests/support/BitView.h"
+#include "tests/support/DefaultSetting.h"
+#include "tests/support/EngineRuns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginFailure.h"
+#include "SharedLibrary.h"
 #include "vst/AEffect.h"
 
 #include <string>
@@ -9,14 +10,12 @@ namespace larkvane::host {
 
 using Entry = vst::AEffect*(VST_CALLBACK*)(vst::audioMasterCallback);
 
-// A module file opened as a host on this system opens it (dlopen with every symbol bound at once
-// and nothing shared with other modules, or LoadLibrary on Windows), with its two entries. Closed
-// again when destroyed, so no instance may outlive it.
+// A VST 2.4 module file opened as a host opens it, with its two entries. Closed again when
+// destroyed, so no instance may outlive it.
 class Module {
   public:
     // Fails when the file does not load or exports neither VSTPluginMain nor main.
     Module(const std::string& path, FailurePolicy policy);
-    ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
@@ -28,7 +27,7 @@ class Module {
 
   private:
     std::string path_;
-    void* library_ = nullptr;
+    SharedLibrary library_;
     Entry vstPluginMain_ = nullptr;
     Entry legacyMain_ = nullptr;
 };
