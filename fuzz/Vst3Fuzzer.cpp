@@ -11,6 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#define FUZZHOST_MXCSR 1
+#endif
+
 namespace {
 
 using larkvane::test::ChangePoint;
@@ -104,7 +109,16 @@ template <typename Sample> void processBlock(const Vst3Instance& plugin, FuzzedD
         call.symbolicSampleSize = data.ConsumeIntegral<int32_t>();
     }
     std::vector<std::vector<Sample>> before = channels.storage;
+#if FUZZHOST_MXCSR
+    const uint32_t mode = fuzzhost::hostMode(data);
+    _mm_setcsr(mode);
     const vst3::tresult result = plugin.processor()->process(call);
+    const uint32_t after = _mm_getcsr();
+    _mm_setcsr(0x1F80u);
+    fuzzhost::require(after == mode, "process changed the host's floating-point mode");
+#else
+    const vst3::tresult result = plugin.processor()->process(call);
+#endif
     const bool rightSize =
         call.symbolicSampleSize == (sizeof(Sample) == 4 ? vst3::kSample32 : vst3::kSample64);
     const bool separate = layout == 0 || layout == 6;
@@ -161,7 +175,9 @@ void loadState(const Vst3Instance& plugin, FuzzedDataProvider& data) {
         }
         return;
     }
-    fuzzhost::require(bytes.size() == 40, "a state of the wrong size was taken");
+    // A stream that fails after the chunk has ended as far as the plug-in can tell.
+    fuzzhost::require(bytes.size() == 40 || (refuses && bytes.size() > 40),
+                      "a state of the wrong size was taken");
     for (vst3::ParamID id = 0; id < 10; ++id) {
         const double now = plugin.controller()->getParamNormalized(id);
         fuzzhost::require(now >= 0.0 && now <= 1.0, "a restored value outside 0 to 1");

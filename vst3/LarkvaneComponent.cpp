@@ -204,11 +204,13 @@ uint32_t LarkvaneComponent::getLatencySamples() {
     return 0;
 }
 
-// The rate goes on as the float a VST 2.4 host would send, so both give the same bits.
+// The rate goes on as the float a VST 2.4 host would send, so both give the same bits; like
+// every value from the host, it is rounded to the nearest float in the standard mode.
 tresult LarkvaneComponent::setupProcessing(ProcessSetup& setup) {
     if (!isSampleSize(setup.symbolicSampleSize)) {
         return kResultFalse;
     }
+    const StandardFloatingPointMode mode;
     core_.setSampleRate(rateAsFloat(setup.sampleRate));
     return kResultOk;
 }
@@ -221,6 +223,9 @@ tresult LarkvaneComponent::setProcessing(TBool) {
 // buffers each way, or with no frames, only the changes apply. The output is never flagged
 // silent: the dither goes on after the input stops.
 tresult LarkvaneComponent::process(ProcessData& data) {
+    // The values the host sends are doubles: each becomes the float nearest to it whatever the
+    // host's rounding mode, and the host gets its mode and flags back untouched.
+    const StandardFloatingPointMode mode;
     QueuedChanges changes(data.inputParameterChanges, core_);
     if (data.outputs != nullptr && data.numOutputs > 0) {
         data.outputs[0].silenceFlags = 0;
@@ -319,6 +324,7 @@ tresult LarkvaneComponent::setParamNormalized(ParamID id, ParamValue value) {
     if (parameterOf(id) == nullptr) {
         return kInvalidArgument;
     }
+    const StandardFloatingPointMode mode;
     core_.setParameter(static_cast<int32_t>(id), storedValue(value));
     return kResultOk;
 }

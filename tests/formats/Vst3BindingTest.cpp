@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdio>
@@ -348,6 +349,34 @@ TEST(Vst3Parameters, ValuesAndTextsAreThoseOfTheVst2Module) {
             }
         }
     }).join();
+}
+
+// A host's thread may round toward zero and flush subnormals; the values it sends still become
+// the nearest floats, as a VST 2.4 host in the standard mode would set them, and the host gets
+// its mode and flags back.
+TEST(Vst3Parameters, ValuesRoundToNearestWhateverTheHostsMode) {
+    Vst3Instance plugin(kModule);
+    larkvane::test::TestParameterChanges changes(
+        {{1, 0, 0.1}, {2, 0, std::numeric_limits<double>::quiet_NaN()}, {3, 0, 1e300}});
+    vst3::ProcessData flush = larkvane::test::processData<float>(nullptr, nullptr, 0, &changes);
+    ProcessSetup setup{kRealtime, kSample32, 512, 44100.1};
+    const uint32_t hostMode = 0x1F80u | 0x6000u | 0x8000u | 0x0040u | 0x0001u;
+    const uint32_t saved = _mm_getcsr();
+    _mm_setcsr(hostMode);
+    const tresult set = plugin.controller()->setParamNormalized(0, 0.1);
+    const tresult processed = plugin.processor()->process(flush);
+    const tresult setUp = plugin.processor()->setupProcessing(setup);
+    const uint32_t after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(set, kResultOk);
+    EXPECT_EQ(processed, kResultOk);
+    EXPECT_EQ(setUp, kResultOk);
+    EXPECT_EQ(after, hostMode);
+    for (const ParamID id : {0u, 1u}) {
+        EXPECT_EQ(
+            larkvane::test::bitsOf(static_cast<float>(plugin.controller()->getParamNormalized(id))),
+            larkvane::test::bitsOf(0.1f));
+    }
 }
 
 struct TypedCase {
