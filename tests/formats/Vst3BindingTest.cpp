@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
+#define VST3TEST_MXCSR 1
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -351,6 +354,7 @@ TEST(Vst3Parameters, ValuesAndTextsAreThoseOfTheVst2Module) {
     }).join();
 }
 
+#if VST3TEST_MXCSR
 // A host's thread may round toward zero and flush subnormals; the values it sends still become
 // the nearest floats, as a VST 2.4 host in the standard mode would set them, and the host gets
 // its mode and flags back.
@@ -378,6 +382,7 @@ TEST(Vst3Parameters, ValuesRoundToNearestWhateverTheHostsMode) {
             larkvane::test::bitsOf(0.1f));
     }
 }
+#endif
 
 struct TypedCase {
     const char* text;
