@@ -52,13 +52,16 @@ for target in session process chunk paths ports vst3; do
           split($5, e, "/"); reached[module] += e[1]; edges[module] += e[2]
         }
         END {
-          printf "edges reached in dsp/, core/ and the bindings: VST module %d of %d", reached["vst"], edges["vst"]
-          n = split("plain lv2 ladspa vst3", others, " ")
-          label["plain"] = "plain build"; label["lv2"] = "LV2 module"; label["ladspa"] = "LADSPA module"
-          label["vst3"] = "VST3 module"
+          printf "edges reached in dsp/, core/ and the bindings:"
+          n = split("vst plain lv2 ladspa vst3", modules, " ")
+          label["vst"] = "VST module"; label["plain"] = "plain build"; label["lv2"] = "LV2 module"
+          label["ladspa"] = "LADSPA module"; label["vst3"] = "VST3 module"
+          separator = " "
           for (i = 1; i <= n; i++)
-            if (reached[others[i]] > 0)
-              printf ", %s %d of %d", label[others[i]], reached[others[i]], edges[others[i]]
+            if (reached[modules[i]] > 0) {
+              printf "%s%s %d of %d", separator, label[modules[i]], reached[modules[i]], edges[modules[i]]
+              separator = ", "
+            }
         }')
     echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1); $coverage"
     passed=$((passed + 1))
