@@ -2,8 +2,9 @@
 
 // The VST3 module as a host loads it: the bundle's library opened with dlopen, entered through
 // ModuleEntry and GetPluginFactory, and the instance reached through its interfaces only. The
-// host's side of the interface (streams, parameter changes) is here too, each object in plain
-// storage made before the call that uses it, so nothing allocates while the plug-in runs.
+// host's side of the interface (streams, parameter changes) is here too: the changes sit in
+// fixed storage and a stream can be given room ahead, so the host allocates nothing while the
+// plug-in runs.
 
 #include "vst3/Vst3Component.h"
 #include "vst3/Vst3Controller.h"
