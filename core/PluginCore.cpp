@@ -1,5 +1,6 @@
 #include "PluginCore.h"
 
+#include "FactoryPresets.h"
 #include "HostText.h"
 #include "core/Engine.h"
 
@@ -8,7 +9,7 @@ namespace larkvane {
 PluginCore::PluginCore() noexcept
     : programName_(), parameters_(), engine_(), sampleRate_(44100.0f), chunk_() {
     initEngineState(engine_);
-    setProgramName("Default");
+    setProgramName(kFactoryPresets.front().programName);
 }
 
 void PluginCore::setProgramName(const char* name) noexcept {

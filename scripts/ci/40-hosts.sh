@@ -46,4 +46,5 @@ finds_module() { # prefix module
 finds_module "$home" "$home/.vst/larkvane.so"
 finds_module "$home/usr" "$home/usr/lib/vst/larkvane.so"
 ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render LARKVANE_LV2_BUNDLE=$home/.lv2/larkvane.lv2 \
-  LARKVANE_LADSPA=$home/.ladspa/larkvane.so scripts/host-check "$home/.vst/larkvane.so"
+  LARKVANE_LADSPA=$home/.ladspa/larkvane.so LARKVANE_IDENTITY=$PWD/$build/larkvane-identity.env \
+  scripts/host-check "$home/.vst/larkvane.so"
