@@ -3,8 +3,8 @@
 // time.
 
 #include "BenchFiles.h"
-#include "RenderOptions.h"
-#include "RenderTool.h"
+#include "tools/render/RenderOptions.h"
+#include "tools/render/RenderTool.h"
 
 #include <benchmark/benchmark.h>
 

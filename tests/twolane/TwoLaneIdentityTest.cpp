@@ -1,5 +1,5 @@
+#include "core/Engine.h"
 #include "dsp/BlockCoefficients.h"
-#include "dsp/Engine.h"
 #include "dsp/EngineState.h"
 #include "dsp/PlainPath.h"
 #include "dsp/twolane/PathChoice.h"
