@@ -50,6 +50,24 @@ inline Pair2 twoProduct(double a, double b) {
     return {p, e};
 }
 
+// Double-double product: within 9u^2 |ab| (u = 2^-53) when |a.lo| <= u |a.hi| and |b.lo| <= u
+// |b.hi|: the dropped a.lo b.lo is below u^2 |ab|, the two cross products round by u^2 |ab|
+// each, their sum by 2u^2 |ab|, the sum of the low words by 3u^2 |ab|; twoProduct and fastTwoSum
+// are exact.
+inline Pair2 multiply(Pair2 a, Pair2 b) {
+    const Pair2 p = twoProduct(a.hi, b.hi);
+    const double lo = p.lo + (a.hi * b.lo + a.lo * b.hi);
+    return fastTwoSum(p.hi, lo);
+}
+
+// Double-double sum: within 3u^2 (|a| + |b|) under the same conditions; the callers add terms
+// of one sign or of very different size, so that |a| + |b| stays close to |a + b|.
+inline Pair2 add(Pair2 a, Pair2 b) {
+    const Pair2 s = twoSum(a.hi, b.hi);
+    const double lo = s.lo + (a.lo + b.lo);
+    return fastTwoSum(s.hi, lo);
+}
+
 // The same value with hi the nearest double to the sum of the leading parts and the words in
 // falling order; every step is exact.
 inline Triple renormalize(double s0, double s1, double s2) {

@@ -17,7 +17,8 @@ using larkvane::test::sameBytes;
 
 void expectBothLanes(double left, double right) {
     double out[2];
-    _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(right, left)));
+    SineMemo memoL{}, memoR{};
+    _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(right, left), memoL, memoR));
     EXPECT_TRUE(sameBytes(out[0], correctlyRoundedSin(left))) << left;
     EXPECT_TRUE(sameBytes(out[1], correctlyRoundedSin(right))) << right;
 }
