@@ -2,28 +2,20 @@
 
 namespace larkvane::math {
 
-namespace {
-
-// A series coefficient's first two words: within u^2 |c| of it (u = 2^-53).
-Pair2 leadingPair(const Triple& c) {
-    return {c.hi, c.mid};
-}
-
-} // namespace
-
 // The second phase, in double-double, for ax in [2^-26, kSineLargest], with the same reduction
 // and table as the fast phase (S + C r + S (cos r - 1) + C (sin r - r), |r| <= 2^-7) and the
 // third table word of S. u = 2^-53; the pair operations' bounds are in Triple.h.
 //
-// sin r - r = r^3 q, q = -1/6 + r^2 (1/120 + t7), t7 = r^2 (-1/5040 + r^2 (1/9! - r^2/11!)):
-// - t7 in doubles from r2 = fl(r^2) and the coefficients' first words: |t7| < 2^-26.3 with
-//   < 8u relative error, < 2^-76.3; the pair sums and products after it add < 2^-106.
-// - r^2 (1/120 + t7) then errs by < 2^-14 * 2^-76.3 = 2^-90.3, and q, of magnitude
+// sin r - r = r^3 q, q = -1/6 + r^2 (1/120 + r^2 t7), t7 = -1/5040 + r^2 (1/9! - r^2/11!):
+// - t7 in doubles from fl(r^2) and the coefficients' first words: |t7| < 2^-12.29 with < 8u
+//   relative error, < 2^-62.3; times r^2 < 2^-14 (pair products from here on), < 2^-76.3 in
+//   1/120 + r^2 t7, and the pair operations add < 2^-106.
+// - r^2 (1/120 + r^2 t7) then errs by < 2^-14 * 2^-76.3 = 2^-90.3, and q, of magnitude
 //   > 2^-2.59, by < 2^-90.28: < 2^-87.69 relative. r^3 and r^3 q, two pair products, add
 //   2 * 9u^2 < 2^-101.8; the series stops before r^13/13!, < 2^-99.8 of r^3 q.
 // - So ps = r^3 q is within 2^-87.68 |ps| of sin r - r.
-// cos r - 1 = -r^2/2 + r^4 (1/24 + t6), t6 = r^2 (-1/720 + r^2 (1/8! - r^2/10!)):
-// - -r^2/2 is exact, t6 in doubles errs by < 8u * 2^-23.5 = 2^-73.5, times r^4 < 2^-28:
+// cos r - 1 = -r^2/2 + r^4 c4, c4 = 1/24 + r^2 t6, t6 = -1/720 + r^2 (1/8! - r^2/10!):
+// - -r^2/2 is exact, t6 in doubles errs by < 8u * 2^-9.49 = 2^-59.5, times r^2 r^4 < 2^-42:
 //   < 2^-101.5; the pair operations add < 2^-119, the series' end r^12/12! < 2^-112.8.
 //
 // For k = 0, S = 0 and C = 1 exactly: every other term below is exactly zero, the sums are
@@ -43,16 +35,10 @@ Rounded sineSecondPhase(double ax) {
     const SineCosine& t = kSineCosine[k];
     const double r = ax - static_cast<double>(k) * 0.015625;
     const Pair2 rr = twoProduct(r, r);
-    const double r2 = rr.hi;
 
-    const double t7 = r2 * (kSineSeries[2].hi + r2 * (kSineSeries[3].hi + r2 * kSineSeries[4].hi));
-    const Pair2 s5 = add(leadingPair(kSineSeries[1]), {t7, 0.0});
-    const Pair2 q = add(leadingPair(kSineSeries[0]), multiply(rr, s5));
+    const Pair2 q = hornerOfPairs(kSineSeries, 2, 5, rr);
     const Pair2 ps = multiply(multiply(rr, {r, 0.0}), q);
-
-    const double t6 =
-        r2 * (kCosineSeries[2].hi + r2 * (kCosineSeries[3].hi + r2 * kCosineSeries[4].hi));
-    const Pair2 c4 = add(leadingPair(kCosineSeries[1]), {t6, 0.0});
+    const Pair2 c4 = hornerOfPairs(kCosineSeries + 1, 1, 4, rr);
     const Pair2 cosMinusOne = add({-0.5 * rr.hi, -0.5 * rr.lo}, multiply(multiply(rr, rr), c4));
 
     const Pair2 cr = twoProduct(t.cosHi, r);

@@ -122,4 +122,23 @@ inline Triple horner(const Triple* c, int count, const Triple& t) {
     return p;
 }
 
+// A coefficient's first two words: within u^2 |c| of it.
+inline Pair2 leadingPair(const Triple& c) {
+    return {c.hi, c.mid};
+}
+
+// c[0] + t (c[1] + t (... + t c[count - 1])) in double-double, the terms from c[pairs] on in
+// doubles with t.hi: the callers make them small enough that their rounding does not count.
+inline Pair2 hornerOfPairs(const Triple* c, int pairs, int count, Pair2 t) {
+    double tail = c[count - 1].hi;
+    for (int i = count - 2; i >= pairs; --i) {
+        tail = c[i].hi + t.hi * tail;
+    }
+    Pair2 p = {tail, 0.0};
+    for (int i = pairs - 1; i >= 0; --i) {
+        p = add(leadingPair(c[i]), multiply(p, t));
+    }
+    return p;
+}
+
 } // namespace larkvane::math
