@@ -179,11 +179,7 @@ OddTimesPower midpointOf(double a, double b) {
 // |s| <= ln2/256 + 2^-40; exp(z) = 2^K 2^(j/128) exp(s), the series to s^14 (next term below
 // 2^-167). The parts of ln2/128 make k ln2/128 exact through its first three words. The triple
 // result is within 2^-138 of x^y; the rounding allows 2^-132.
-double generalPow(double x, double y) {
-    const Rounded fast = powFastPhase(x, y);
-    if (fast.decided) {
-        return fast.nearest;
-    }
+double accuratePow(double x, double y) {
     const Triple z = multiply(logOf(x), y);
     if (z.hi < -745.2) {
         return 0.0; // below half the smallest subnormal, 2^-1075 = e^-745.13
@@ -206,28 +202,40 @@ double generalPow(double x, double y) {
     return (bitsOf(r.nearest) & 1u) == 0 ? r.nearest : r.neighbour;
 }
 
+PowerWithPhase special(double value) {
+    return {value, PowerPhase::Special};
+}
+
 } // namespace
 
-double correctlyRoundedPow(double x, double y) {
+PowerWithPhase powerWithPhase(double x, double y) {
     if (y != y) {
-        return x == 1.0 ? 1.0 : y;
+        return special(x == 1.0 ? 1.0 : y);
     }
     if (x != x) {
-        return y == 0.0 ? 1.0 : x;
+        return special(y == 0.0 ? 1.0 : x);
     }
     if (y == 0.0 || x == 1.0) {
-        return 1.0;
+        return special(1.0);
     }
     if (!(x >= 0.0 && x <= 1.0 && y > 0.0)) {
-        return std::numeric_limits<double>::quiet_NaN();
+        return special(std::numeric_limits<double>::quiet_NaN());
     }
     if (x == 0.0) {
-        return (bitsOf(x) >> 63) != 0 && isOddInteger(y) ? -0.0 : 0.0;
+        return special((bitsOf(x) >> 63) != 0 && isOddInteger(y) ? -0.0 : 0.0);
     }
     if (y > 0x1p900) {
-        return 0.0; // |log x| >= 2^-53, so x^y < e^(-2^847)
+        return special(0.0); // |log x| >= 2^-53, so x^y < e^(-2^847)
     }
-    return generalPow(x, y);
+    const Rounded fast = powFastPhase(x, y);
+    if (fast.decided) {
+        return {fast.nearest, PowerPhase::Fast};
+    }
+    return {accuratePow(x, y), PowerPhase::Accurate};
+}
+
+double correctlyRoundedPow(double x, double y) {
+    return powerWithPhase(x, y).value;
 }
 
 } // namespace larkvane::math
