@@ -118,5 +118,28 @@ TEST(SinePhases, RandomArgumentsReachTheirPhasesAndAreCorrectlyRounded) {
                 static_cast<unsigned long long>(phases[SinePhase::Tiny]));
 }
 
+// The memo answers for the one argument it holds, bit for bit (not -x, not a neighbour), and
+// only the slow phases' arguments change it. A planted value shows that it is consulted.
+TEST(SineMemo, AnswersOnlyForTheArgumentItHolds) {
+    Mpfr mpfr;
+    const double hard = test::kHardSineFloats[0].x;
+    const double other = test::kHardSineSmallDoubles[0].x;
+    SineMemo memo{};
+    EXPECT_TRUE(sameBits(correctlyRoundedSin(hard, memo), mpfr.sin(hard)));
+    EXPECT_EQ(memo.argumentBits, bitsOf(hard));
+    EXPECT_TRUE(sameBits(correctlyRoundedSin(0.25, memo), mpfr.sin(0.25)));
+    EXPECT_EQ(memo.argumentBits, bitsOf(hard)) << "a fast argument leaves it";
+
+    memo.value = 42.0;
+    EXPECT_EQ(correctlyRoundedSin(hard, memo), 42.0);
+    for (double x : {-hard, doubleOf(bitsOf(hard) + 1), other, -other}) {
+        const double want = mpfr.sin(x);
+        EXPECT_TRUE(sameBits(correctlyRoundedSin(x, memo), want)) << hexOf(x);
+        EXPECT_TRUE(sameBits(correctlyRoundedSin(x, memo), want)) << hexOf(x) << " remembered";
+    }
+    EXPECT_TRUE(std::isnan(correctlyRoundedSin(2.0, memo)));
+    EXPECT_TRUE(sameBits(correctlyRoundedSin(-0.0, memo), -0.0));
+}
+
 } // namespace
 } // namespace larkvane::math
