@@ -98,13 +98,13 @@ Triple logOf(double x) {
 // never subnormal); anything else it leaves undecided. u = 2^-53; each pair operation errs by
 // at most 9u^2 < 2^-102.8 of its result's terms (Triple.h).
 // - log x: the series of log(1 + t) to t^13 (the next term is below 2^-97.4 |t|), its first six
-//   coefficients in pairs, the rest, below 2^-45.9 of the first, in doubles; eighteen pair
+//   coefficients in pairs, the rest, below 2^-45.9 of the first, in doubles; seventeen pair
 //   operations on parts that cancel by at most a factor of four: within 2^-94 |log x|.
 // - z = y log x: one more product, so |z - y log x| < 2^-93.9 |z| < 2^-84.4 for |z| <= 700.
 // - z = (128 K + j) ln2/128 + s: k ln2/128 is exact through its first three words, the fourth
 //   rounds by < 2^-150; the sums add < 2^-110. exp(s) to s^8 (|s| < 2^-8.49: the next term is
-//   below 2^-95), ten pair operations: within 2^-98; the table's 2^(j/128) as a pair 2^-105,
-//   the product 2^-102.8.
+//   below 2^-94.9), thirteen pair operations add < 2^-99: within 2^-94.8; the table's 2^(j/128)
+//   as a pair 2^-105, the product 2^-102.8.
 // Total < 2^-84.3 of the result: kPowFastError allows 2^-75, far more than that, and still hands
 // on only about one result in four million.
 constexpr double kPowFastError = 0x1p-75;
@@ -113,9 +113,9 @@ Rounded powFastPhase(double x, double y) {
     const LogReduction d = reduceForLog(x);
     const Pair2 logOnePlusT =
         add(d.t, multiply(multiply(hornerOfPairs(kLogSeries, 6, 12, d.t), d.t), d.t));
-    const Pair2 eLn2 = multiply(leadingPair(kLn2), {static_cast<double>(d.e), 0.0});
+    const Pair2 eLn2 = multiply(leadingPair(kLn2), static_cast<double>(d.e));
     const Pair2 logX = add(add(eLn2, leadingPair(d.row->minusLog)), logOnePlusT);
-    const Pair2 z = multiply(logX, {y, 0.0});
+    const Pair2 z = multiply(logX, y);
     if (!(z.hi >= -700.0)) {
         return {0.0, 0.0, false};
     }

@@ -7,28 +7,28 @@ namespace larkvane::math {
 // third table word of S. u = 2^-53; the pair operations' bounds are in Triple.h.
 //
 // sin r - r = r^3 q, q = -1/6 + r^2 (1/120 + r^2 t7), t7 = -1/5040 + r^2 (1/9! - r^2/11!):
-// - t7 in doubles from fl(r^2) and the coefficients' first words: |t7| < 2^-12.29 with < 8u
-//   relative error, < 2^-62.3; times r^2 < 2^-14 (pair products from here on), < 2^-76.3 in
-//   1/120 + r^2 t7, and the pair operations add < 2^-106.
-// - r^2 (1/120 + r^2 t7) then errs by < 2^-14 * 2^-76.3 = 2^-90.3, and q, of magnitude
-//   > 2^-2.59, by < 2^-90.28: < 2^-87.69 relative. r^3 and r^3 q, two pair products, add
-//   2 * 9u^2 < 2^-101.8; the series stops before r^13/13!, < 2^-99.8 of r^3 q.
-// - So ps = r^3 q is within 2^-87.68 |ps| of sin r - r.
+// - t7 in doubles from fl(r^2) and the coefficients' first words: |r^2 t7| < 2^-26.3 with
+//   < 8u relative error from t7 and 2u from its product with r^2 in a double, < 2^-76; the
+//   pair sum after it adds < 2^-106.
+// - r^2 (1/120 + r^2 t7) then errs by < 2^-14 * 2^-76 = 2^-90, and q, of magnitude
+//   > 2^-2.59, by < 2^-89.98: < 2^-87.39 relative. r^3 and r^3 q, pair products, add
+//   3u^2 + 9u^2 < 2^-102.4; the series stops before r^13/13!, < 2^-99.8 of r^3 q.
+// - So ps = r^3 q is within 2^-87.38 |ps| of sin r - r.
 // cos r - 1 = -r^2/2 + r^4 c4, c4 = 1/24 + r^2 t6, t6 = -1/720 + r^2 (1/8! - r^2/10!):
-// - -r^2/2 is exact, t6 in doubles errs by < 8u * 2^-9.49 = 2^-59.5, times r^2 r^4 < 2^-42:
-//   < 2^-101.5; the pair operations add < 2^-119, the series' end r^12/12! < 2^-112.8.
+// - -r^2/2 is exact, r^2 t6 in doubles errs by < 10u * 2^-23.49 = 2^-73.2, times r^4 < 2^-28:
+//   < 2^-101.2; the pair operations add < 2^-119, the series' end r^12/12! < 2^-112.8.
 //
 // For k = 0, S = 0 and C = 1 exactly: every other term below is exactly zero, the sums are
-// exact, and y = r + ps: |y - sin(ax)| < 2^-87.68 |ps| < kSineSecondErrorSmall |ps.hi|.
+// exact, and y = r + ps: |y - sin(ax)| < 2^-87.38 |ps| < kSineSecondErrorSmall |ps.hi|.
 // For k >= 1, sin(ax) > 2^-7.01 and S < 2 sin(ax); relative to sin(ax):
-// - S (cos r - 1): < 2 * 2^-101.5 from cos r - 1 above; the pair product and the dropped sl
+// - S (cos r - 1): < 2 * 2^-101.2 from cos r - 1 above; the pair product and the dropped sl
 //   (cos r - 1) < 2^-117 absolute.
-// - C (sin r - r): |C ps| < |r|^3/6 < 2^-16.57 sin(ax), so < 2^-87.68 * 2^-16.57 = 2^-104.25.
+// - C (sin r - r): |C ps| < |r|^3/6 < 2^-16.57 sin(ax), so < 2^-87.38 * 2^-16.57 = 2^-103.95.
 // - C r: ch r is exact; cm r rounds by < 2^-113, the dropped cl (r + ps) is < 2^-112.9.
 // - the low words: seven additions of terms whose magnitudes add to < 5.1u sin(ax) (a.lo and
 //   b.lo < 1.01u sin(ax), as S + C r < sin(ax) (1 + 2^-7.9)), each rounding < 5.1u^2 sin(ax):
 //   < 2^-100.8. twoSum and renormalize are exact.
-// Total < 2^-100.49 + 2^-100.8 + 2^-104.25 + 2^-105 < 2^-99.54 of sin(ax), below
+// Total < 2^-100.2 + 2^-100.8 + 2^-103.95 + 2^-105 < 2^-99.35 of sin(ax), below
 // kSineSecondError y.hi with a factor of two to spare.
 Rounded sineSecondPhase(double ax) {
     const int k = sineRow(ax);
@@ -37,7 +37,7 @@ Rounded sineSecondPhase(double ax) {
     const Pair2 rr = twoProduct(r, r);
 
     const Pair2 q = hornerOfPairs(kSineSeries, 2, 5, rr);
-    const Pair2 ps = multiply(multiply(rr, {r, 0.0}), q);
+    const Pair2 ps = multiply(multiply(rr, r), q);
     const Pair2 c4 = hornerOfPairs(kCosineSeries + 1, 1, 4, rr);
     const Pair2 cosMinusOne = add({-0.5 * rr.hi, -0.5 * rr.lo}, multiply(multiply(rr, rr), c4));
 

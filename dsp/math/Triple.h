@@ -60,6 +60,12 @@ inline Pair2 multiply(Pair2 a, Pair2 b) {
     return fastTwoSum(p.hi, lo);
 }
 
+// The same with an exact double: within 3u^2 |ab|.
+inline Pair2 multiply(Pair2 a, double b) {
+    const Pair2 p = twoProduct(a.hi, b);
+    return fastTwoSum(p.hi, p.lo + a.lo * b);
+}
+
 // Double-double sum: within 3u^2 (|a| + |b|) under the same conditions; the callers add terms
 // of one sign or of very different size, so that |a| + |b| stays close to |a + b|.
 inline Pair2 add(Pair2 a, Pair2 b) {
@@ -127,15 +133,16 @@ inline Pair2 leadingPair(const Triple& c) {
     return {c.hi, c.mid};
 }
 
-// c[0] + t (c[1] + t (... + t c[count - 1])) in double-double, the terms from c[pairs] on in
-// doubles with t.hi: the callers make them small enough that their rounding does not count.
+// c[0] + t (c[1] + t (... + t c[count - 1])) in double-double, from c[pairs] on in doubles with
+// t.hi, and t times those in a double too (so within 2u of t times the doubles' sum, beyond that
+// sum's own error): the callers make that product small beside c[pairs - 1].
 inline Pair2 hornerOfPairs(const Triple* c, int pairs, int count, Pair2 t) {
     double tail = c[count - 1].hi;
     for (int i = count - 2; i >= pairs; --i) {
         tail = c[i].hi + t.hi * tail;
     }
-    Pair2 p = {tail, 0.0};
-    for (int i = pairs - 1; i >= 0; --i) {
+    Pair2 p = add(leadingPair(c[pairs - 1]), {t.hi * tail, 0.0});
+    for (int i = pairs - 2; i >= 0; --i) {
         p = add(leadingPair(c[i]), multiply(p, t));
     }
     return p;
