@@ -3,6 +3,7 @@
 #include "dsp/EngineState.h"
 #include "dsp/PlainPath.h"
 #include "dsp/twolane/PathChoice.h"
+#include "tests/math/HardSineArguments.h"
 #include "tests/support/BitView.h"
 #include "tests/support/DefaultSetting.h"
 
@@ -25,10 +26,31 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-enum class Signal { Noise, Sines, Silence, Impulses, Hot, NonFinite, Denormals, Mixed };
+enum class Signal {
+    Noise,
+    Sines,
+    Silence,
+    Impulses,
+    Hot,
+    NonFinite,
+    Denormals,
+    Mixed,
+    HardToRound
+};
 constexpr Signal kSignals[] = {Signal::Noise,     Signal::Sines, Signal::Silence,
                                Signal::Impulses,  Signal::Hot,   Signal::NonFinite,
-                               Signal::Denormals, Signal::Mixed};
+                               Signal::Denormals, Signal::Mixed, Signal::HardToRound};
+
+// Runs of a few frames of one argument whose sine is hard to round, either sign, different on
+// each channel: what the saturator's memo of each channel remembers, and forgets.
+double hardToRound(int i, int channel) {
+    const auto& floats = math::test::kHardSineFloats;
+    const auto& small = math::test::kHardSineSmallDoubles;
+    const int run = i / 3 + channel * 5;
+    const double x =
+        run % 2 == 0 ? floats[run / 2 % std::size(floats)].x : small[run / 2 % std::size(small)].x;
+    return run % 3 == 0 ? -x : x;
+}
 
 struct StereoBlock {
     std::vector<double> left;
@@ -61,6 +83,8 @@ double sampleOf(Signal signal, int i, int channel, std::mt19937_64& random) {
         return unit(random) * (random() % 2 ? 1e-310 : 1e-40);
     case Signal::Mixed:
         return random() % 3 == 0 ? specialSample(random) : unit(random) * 1e3;
+    case Signal::HardToRound:
+        return hardToRound(i, channel);
     }
     return 0.0;
 }
@@ -147,7 +171,8 @@ TEST_P(TwoLaneIdentity, MatchesPlainBitForBit) {
     for (int round = 0; round < 2; ++round) {
         for (const int frames : kBlockSizes) {
             for (const Signal signal : kSignals) {
-                if (frames == 4096 && signal != kSignals[(round * 3 + call) % 8]) {
+                if (frames == 4096 &&
+                    signal != kSignals[(round * 3 + call) % std::size(kSignals)]) {
                     continue; // the long blocks take one signal each, to keep the run short
                 }
                 const BlockCoefficients k = makeBlockCoefficients(randomParameters(random), rate);
