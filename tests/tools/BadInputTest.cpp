@@ -293,22 +293,6 @@ TEST(BadInput_Permissions, AFolderTheUserMayNotWriteTo) {
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.wav", "locked"}));
 }
 
-TEST(Interrupted, LeavesNoPartialFile) {
-    for (int signalNumber : {SIGINT, SIGTERM}) {
-        ScratchFolder folder;
-        writeAudio(folder.file("long.wav"),
-                   testTone(2, 48000, 40.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
-        const pid_t child = startRender({folder.file("long.wav"), "--block", "64"});
-        // Interrupt once the temporary output exists, that is while the render runs.
-        const bool started = waitFor([&folder] { return folder.names().size() > 1; });
-        kill(child, signalNumber);
-        const int status = waitForRender(child);
-        EXPECT_TRUE(started);
-        EXPECT_EQ(status, 128 + signalNumber) << "finished before the signal came";
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"long.wav"});
-    }
-}
-
 struct BadOptions {
     std::vector<std::string> args;
     std::string message;

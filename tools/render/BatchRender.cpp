@@ -1,5 +1,7 @@
 #include "BatchRender.h"
 
+#include "Interruption.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -52,6 +54,7 @@ BatchOutcome renderBatch(const std::vector<BatchFile>& files, int jobs, bool qui
     std::mutex lock;
     const auto work = [&] {
         for (std::size_t i = next++; i < files.size(); i = next++) {
+            interruptionStep();
             renderOnFreshThread(files[i], renderFile, states[i]);
             std::lock_guard<std::mutex> hold(lock);
             states[i].finished = true;

@@ -1,5 +1,7 @@
 #include "RenderLoop.h"
 
+#include "Interruption.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -56,6 +58,7 @@ RenderStats renderWith(host::PluginHost& plugin, StereoSource& source, SoundWrit
                                    std::fabs(static_cast<double>(outR[i]))});
         }
         sink.writeStereo(interleaved.data(), frames);
+        interruptionStep();
         stats.frames += frames;
         if (progress) {
             progress(stats.frames);

@@ -4,6 +4,7 @@
 #include "AudioFormat.h"
 #include "BatchRender.h"
 #include "DemoSignal.h"
+#include "Interruption.h"
 #include "ParameterSettings.h"
 #include "PresetFile.h"
 #include "Progress.h"
@@ -228,6 +229,7 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
 void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report) {
     std::optional<ProgressBar> bar;
     RenderSummary summary;
+    planOutputs(1);
     try {
         summary = renderToOutput(
             plugin, o, [&](int64_t total) { bar.emplace(!o.quiet && stderrIsTerminal(), total); },
@@ -320,6 +322,7 @@ bool renderSeveral(const RenderOptions& o, const std::optional<Preset>& preset,
         throw RenderError("cannot write into '" + o.output + "': no such folder");
     }
     const std::vector<BatchFile> files = planBatch(o);
+    planOutputs(static_cast<int>(files.size()));
     const auto renderFile = [&o, &preset,
                              &modulePath](const BatchFile& file,
                                           const std::function<void(int64_t)>& progress) {
@@ -387,6 +390,7 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
 } // namespace
 
 int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* errors) {
+    handleInterruptions();
     try {
         run(options, report, errors);
         return 0;

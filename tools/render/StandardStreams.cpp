@@ -1,6 +1,7 @@
 #include "StandardStreams.h"
 
 #include "AtomicOutput.h"
+#include "Interruption.h"
 #include "RenderError.h"
 
 #include <cerrno>
@@ -18,15 +19,15 @@ int unlinkedTemporaryFile(const std::string& purpose) {
     const char* folder = std::getenv("TMPDIR");
     std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
                           "/.larkvane-render.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        throw RenderError("cannot " + purpose + ": no temporary file in '" +
-                          pattern.substr(0, pattern.rfind('/')) + "': " + systemError(errno));
+    const std::string folderName = pattern.substr(0, pattern.rfind('/'));
+    const WatchedTemporary made = createWatchedTemporary(pattern, "");
+    if (made.fd < 0) {
+        throw RenderError("cannot " + purpose + ": no temporary file in '" + folderName +
+                          "': " + systemError(errno));
     }
-    unlink(name.data());
-    return fd;
+    unlink(pattern.c_str());
+    forgetTemporary(made.slot);
+    return made.fd;
 }
 
 // False with errno set when a write fails.
