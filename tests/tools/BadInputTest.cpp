@@ -101,10 +101,12 @@ const BadCase kCases[] = {
     {"OutputIsTheInput",
      [](const ScratchFolder& f) {
          writeGoodInput(f, "in.wav");
+         // The command line is wrong, as for a run over several files: status 2.
          return BadRun{{f.file("in.wav"), "-o", f.file("in.wav")},
                        "it is the input file",
                        f.file("in.wav"),
-                       {}};
+                       {},
+                       2};
      }},
     {"OutputIsTheInputSpelledOtherwise",
      [](const ScratchFolder& f) {
@@ -115,7 +117,8 @@ const BadCase kCases[] = {
              {"in.wav", "-o", "./../" + f.path().substr(f.path().rfind('/') + 1) + "/in.wav"},
              "it is the input file",
              "in.wav",
-             here};
+             here,
+             2};
      }},
     {"OutputLinksToTheInput",
      [](const ScratchFolder& f) {
@@ -126,7 +129,8 @@ const BadCase kCases[] = {
          return BadRun{{f.file("in.wav"), "-o", f.file("link.wav")},
                        "it is the input file",
                        f.file("link.wav"),
-                       {}};
+                       {},
+                       2};
      }},
     {"OutputFolderMissing",
      [](const ScratchFolder& f) {

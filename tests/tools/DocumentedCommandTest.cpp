@@ -240,8 +240,11 @@ TEST_P(DocumentedCommandRun, DoesWhatItsTextSays) {
     limits.workingFolder = f.path();
     limits.environment = {"PATH=" + f.file("bin") + ":/usr/bin:/bin", "HOME=" + f.path()};
     const std::vector<uint8_t> take = fileBytes(f.file("guitar.wav"));
-    limits.standardInput =
-        stage == stages.begin() ? std::string() : std::string(take.begin(), take.end());
+    // A command that starts a pipeline is typed at a terminal: its standard input carries
+    // nothing.
+    if (stage != stages.begin()) {
+        limits.standardInput = std::string(take.begin(), take.end());
+    }
     const RunResult run = runRender({"-c", *stage}, limits);
 
     EXPECT_EQ(run.status, 0) << *stage << "\n" << run.err;

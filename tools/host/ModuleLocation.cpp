@@ -1,5 +1,7 @@
 #include "ModuleLocation.h"
 
+#include "tools/text/FourCharCode.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -79,6 +81,15 @@ std::string chooseModule(const std::string& requested, std::string& error) {
     error = std::string("no plug-in found: ") + kModuleFile + " is in none of " + searched +
             " (name one with --plugin)";
     return "";
+}
+
+std::string notLarkvane(const std::string& path, int32_t uniqueId) {
+    if (uniqueId == kLarkvaneUniqueId) {
+        return "";
+    }
+    return "module '" + fullPath(path) + "' is not Larkvane: its ID is '" +
+           text::fourCharText(uniqueId) +
+           "', Larkvane's is 'lkvn'; name it with --plugin to use it all the same";
 }
 
 std::string fullPath(const std::string& path) {

@@ -89,7 +89,7 @@ void AtomicOutput::discard() {
     }
 }
 
-void AtomicOutput::commit() {
+void AtomicOutput::commit(bool keepExisting) {
     if (toStandardOutput_) {
         const int fd = fd_;
         fd_ = -1;
@@ -117,7 +117,12 @@ void AtomicOutput::commit() {
         fail("closing failed", errno);
     }
     interruptionStep();
-    if (renameWatchedTemporary(slot_, temp_, target_) != 0) {
+    if (renameWatchedTemporary(slot_, temp_, target_, keepExisting) != 0) {
+        if (errno == EEXIST) {
+            discard();
+            throw RenderError("kept '" + target_ + "', made by another program while this " +
+                              "render ran (--no-clobber); the render is discarded");
+        }
         fail("renaming the finished file failed", errno);
     }
     slot_ = -1;

@@ -29,7 +29,8 @@ class AtomicOutput {
     std::string name() const;
 
     // Flushes to disk, closes and renames; throws RenderError naming the target on failure.
-    void commit();
+    // With `keepExisting`, a target that exists by then is left as it is, and that is a failure.
+    void commit(bool keepExisting = false);
 
   private:
     void discard();

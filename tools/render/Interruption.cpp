@@ -1,11 +1,13 @@
 #include "Interruption.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 #include <vector>
@@ -216,12 +218,31 @@ WatchedTemporary createWatchedTemporary(std::string& pattern, const std::string&
     return made;
 }
 
-int renameWatchedTemporary(int slot, const std::string& temp, const std::string& target) {
+namespace {
+int renameKeepingTarget(const std::string& temp, const std::string& target) {
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    // A file system without the flag: a link fails just as atomically on an existing name.
+    if (link(temp.c_str(), target.c_str()) != 0) {
+        return -1;
+    }
+    unlink(temp.c_str());
+    return 0;
+}
+} // namespace
+
+int renameWatchedTemporary(int slot, const std::string& temp, const std::string& target,
+                           bool keepExisting) {
     const SignalsHeld held;
     if (slot >= 0) {
         slots[slot].state.store(1, std::memory_order_release);
     }
-    const int result = std::rename(temp.c_str(), target.c_str());
+    const int result = keepExisting ? renameKeepingTarget(temp, target)
+                                    : std::rename(temp.c_str(), target.c_str());
     const int error = errno;
     interruptionStep();
     if (result == 0) {

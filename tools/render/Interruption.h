@@ -16,8 +16,8 @@ void handleInterruptions();
 
 // Creates a temporary file from a mkstemp `pattern` (its name returned in `pattern`) and
 // registers it for removal as one step no signal can split. `target` is the name the message
-// gives it (none when empty). Returns the descriptor and the registration (for forgetTemporary), or -1 with
-// errno set.
+// gives it (none when empty). Returns the descriptor and the registration (for forgetTemporary), or
+// -1 with errno set.
 struct WatchedTemporary {
     int fd = -1;
     int slot = -1; // -1: the name was too long to register (the file is still made)
@@ -25,8 +25,10 @@ struct WatchedTemporary {
 WatchedTemporary createWatchedTemporary(std::string& pattern, const std::string& target);
 
 // Renames a registered temporary file over its target and counts it finished, as one step no
-// signal can split. Returns rename()'s result, with errno set on failure.
-int renameWatchedTemporary(int slot, const std::string& temp, const std::string& target);
+// signal can split; with `keepExisting`, an existing target fails it with EEXIST. Returns 0, or
+// -1 with errno set.
+int renameWatchedTemporary(int slot, const std::string& temp, const std::string& target,
+                           bool keepExisting = false);
 
 // The temporary file is gone (removed): nothing for a signal to do.
 void forgetTemporary(int slot);

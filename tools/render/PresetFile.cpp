@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "RenderError.h"
+#include "tools/text/FourCharCode.h"
 #include "tools/text/TextCase.h"
 
 #include <algorithm>
@@ -115,8 +116,9 @@ void putHead(std::vector<uint8_t>& out, int32_t fxMagic, int32_t formatVersion, 
 // `where` names the file, or the program in it.
 void checkPluginId(const std::string& where, int32_t pluginId, const PresetExpectation& expected) {
     if (pluginId != expected.pluginId) {
-        throw RenderError(where + " belongs to another plug-in (ID '" + fourCharText(pluginId) +
-                          "', this one is '" + fourCharText(expected.pluginId) + "')");
+        throw RenderError(where + " belongs to another plug-in (ID '" +
+                          text::fourCharText(pluginId) + "', this one is '" +
+                          text::fourCharText(expected.pluginId) + "')");
     }
 }
 
@@ -154,7 +156,7 @@ BankProgram readBankProgram(Reader& in, int number, const PresetExpectation& exp
     const int32_t byteSize = in.int32("program records");
     const int32_t fxMagic = in.int32("program records");
     if (fxMagic != kProgramParametersMagic) {
-        throw RenderError(where + " is of type '" + fourCharText(fxMagic) +
+        throw RenderError(where + " is of type '" + text::fourCharText(fxMagic) +
                           "'; a parameter bank holds 'FxCk' programs");
     }
     in.int32("program records");
@@ -235,15 +237,6 @@ bool isPresetOf(const std::vector<uint8_t>& head, int32_t pluginId) {
                     fxMagic == kBankChunkMagic || fxMagic == kBankParametersMagic);
 }
 
-std::string fourCharText(int32_t value) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFFu);
-        text += (c >= 32 && c < 127) ? c : '?';
-    }
-    return text;
-}
-
 Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileName,
                    const PresetExpectation& expected) {
     Reader in(bytes, fileName);
@@ -268,7 +261,7 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
     } else if (fxMagic == kBankParametersMagic) {
         preset.kind = Preset::Kind::BankParameters;
     } else {
-        throw RenderError(where + " is of type '" + fourCharText(fxMagic) +
+        throw RenderError(where + " is of type '" + text::fourCharText(fxMagic) +
                           "'; this tool reads 'FPCh', 'FxCk', 'FBCh' and 'FxBk'");
     }
     const int32_t formatVersion = in.int32("format version");

@@ -57,7 +57,4 @@ std::vector<uint8_t> serializeParameterBank(const Preset& preset);
 const BankProgram& chooseBankProgram(const Preset& bank, const std::string& choice,
                                      const std::string& fileName);
 
-// A four-character code as the interface spells it ('lkvn').
-std::string fourCharText(int32_t code);
-
 } // namespace larkvane::render

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,7 +35,9 @@ namespace {
 constexpr const char* kDemoName = "larkvane-demo";
 
 // Some files of a run over several failed; each has been reported already.
-struct SeveralFailed {};
+struct SeveralFailed {
+    int status;
+};
 
 std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
     std::string error;
@@ -45,6 +48,12 @@ std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
     auto plugin = host::PluginHost::load(path, error, o.instance);
     if (!plugin) {
         throw RenderError(error);
+    }
+    if (o.plugin.empty()) {
+        const std::string refusal = host::notLarkvane(path, plugin->uniqueId());
+        if (!refusal.empty()) {
+            throw RenderError(refusal);
+        }
     }
     return plugin;
 }
@@ -138,6 +147,12 @@ std::unique_ptr<StereoSource> openSource(const RenderOptions& o) {
         demoRiff(), kDemoSampleRate, AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24}, "built-in demo");
 }
 
+// Any entry, a dangling link included: --no-clobber keeps what is there.
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
 struct OutputPlan {
     std::string path;
     AudioFormat format;
@@ -152,8 +167,19 @@ AudioFormat outputFormat(const RenderOptions& o, const std::string& outputPath, 
     return chooseOutputFormat(given(o.format), given(o.bits), outputPath, input);
 }
 
+// Whether standard input carries something: a pipe, a socket or a file (a terminal or
+// /dev/null carries nothing to render).
+bool standardInputCarriesData() {
+    struct stat info {};
+    return fstat(STDIN_FILENO, &info) == 0 &&
+           (S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
 // What the command line alone shows to be wrong with the output, before any file is opened.
 void checkOutputRequest(const RenderOptions& o) {
+    if (o.demo && !o.input.empty()) {
+        throw UsageError("--demo renders the built-in demo: leave out the input '" + o.input + "'");
+    }
     if (namesStandardStream(o.input) && o.output.empty()) {
         throw UsageError("reading standard input: name the output with -o (-o - for standard "
                          "output)");
@@ -175,9 +201,9 @@ OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
     }
     if (!o.input.empty() && !namesStandardStream(o.input) && !namesStandardStream(plan.path) &&
         sameExistingFile(plan.path, o.input)) {
-        throw RenderError("will not write '" + plan.path +
-                          "': it is the input file; name "
-                          "another output with -o");
+        throw UsageError("will not write '" + plan.path +
+                         "': it is the input file; name "
+                         "another output with -o");
     }
     return plan;
 }
@@ -189,16 +215,28 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
                              const std::function<void(int64_t)>& progress) {
     auto source = openSource(o);
     const OutputPlan plan = planOutput(o, *source);
+    RenderSummary summary;
+    summary.input = source->description();
+    summary.output = namesStandardStream(plan.path) ? "standard output" : plan.path;
+    if (o.noClobber && !namesStandardStream(plan.path) && pathExists(plan.path)) {
+        summary.kept = true;
+        return summary;
+    }
     RenderSettings settings;
     settings.doublePath = o.doublePath;
     settings.blockFrames = o.blockFrames;
     settings.tailFrames = std::llround(o.tailSeconds * source->sampleRate());
     settings.prerollFrames = o.prerollFrames;
+    settings.inputGain = o.gainDb == 0.0 ? 1.0 : decibelsToGain(o.gainDb);
+    settings.normalizePeak = o.normalize ? decibelsToGain(o.normalizeDbfs) : 0.0;
     if (settings.doublePath && !plugin.canDoubleReplacing()) {
         throw RenderError("plug-in '" + plugin.modulePath() + "' has no 64-bit path");
     }
 
-    SoundWriter sink(plan.path, plan.format, source->sampleRate());
+    WriteOptions writing;
+    writing.tpdfDither = o.dither == "tpdf";
+    writing.keepExisting = o.noClobber;
+    SoundWriter sink(plan.path, plan.format, source->sampleRate(), writing);
     begin(source->frames() + settings.tailFrames);
     const auto started = std::chrono::steady_clock::now();
     plugin.start(static_cast<float>(source->sampleRate()), settings.blockFrames);
@@ -213,15 +251,13 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
     sink.commit();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
 
-    RenderSummary summary;
-    summary.input = source->description();
-    summary.output = namesStandardStream(plan.path) ? "standard output" : plan.path;
     summary.seconds = static_cast<double>(stats.frames) / source->sampleRate();
     summary.peak = stats.peak;
     summary.wallSeconds = took.count();
     summary.module = host::fullPath(plugin.modulePath());
     const int e = plan.format.encoding;
     summary.integerFile = e != SF_FORMAT_FLOAT && e != SF_FORMAT_DOUBLE && e != SF_FORMAT_VORBIS;
+    summary.nonFiniteInputs = stats.nonFiniteInputs;
     return summary;
 }
 
@@ -240,9 +276,15 @@ void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report)
         }
         throw;
     }
-    bar->finish();
+    if (bar) {
+        bar->finish();
+    }
     if (!o.quiet) {
         std::fprintf(report, "%s\n", summaryLine(summary).c_str());
+    } else if (summary.nonFiniteInputs > 0) {
+        // Not quiet about input that did not render as it reads.
+        std::fprintf(report, "larkvane-render: warning: %s%s\n", summary.input.c_str(),
+                     nonFiniteNote(summary.nonFiniteInputs).c_str());
     }
 }
 
@@ -288,6 +330,7 @@ std::vector<BatchFile> planBatch(const RenderOptions& o) {
             file.frames = source.frames() + std::llround(o.tailSeconds * source.sampleRate());
         } catch (const RenderError& e) {
             file.failure = e.what();
+            file.failureIsUsage = dynamic_cast<const UsageError*>(&e) != nullptr;
         }
         files.push_back(file);
     }
@@ -315,8 +358,9 @@ std::vector<BatchFile> planBatch(const RenderOptions& o) {
 }
 
 // Every input on an instance of its own, made on a fresh thread, as rendering it alone does.
-bool renderSeveral(const RenderOptions& o, const std::optional<Preset>& preset,
-                   const std::string& modulePath, std::FILE* errors) {
+// Returns the exit status.
+int renderSeveral(const RenderOptions& o, const std::optional<Preset>& preset,
+                  const std::string& modulePath, std::FILE* errors) {
     if (!o.output.empty() && o.output.back() == '/' &&
         !namesFolder(o.output.substr(0, o.output.size() - 1))) {
         throw RenderError("cannot write into '" + o.output + "': no such folder");
@@ -336,13 +380,15 @@ bool renderSeveral(const RenderOptions& o, const std::optional<Preset>& preset,
             *plugin, one, [](int64_t) {}, progress);
     };
     const BatchOutcome outcome = renderBatch(files, o.jobs, o.quiet, renderFile, errors);
+    const std::string kept =
+        outcome.kept > 0 ? ", " + std::to_string(outcome.kept) + " kept (--no-clobber)" : "";
     if (outcome.failed > 0) {
-        std::fprintf(errors, "larkvane-render: %d of %zu files failed, %d rendered\n",
-                     outcome.failed, files.size(), outcome.rendered);
+        std::fprintf(errors, "larkvane-render: %d of %zu files failed, %d rendered%s\n",
+                     outcome.failed, files.size(), outcome.rendered, kept.c_str());
     } else if (!o.quiet) {
-        std::fprintf(errors, "%zu files rendered\n", files.size());
+        std::fprintf(errors, "%d files rendered%s\n", outcome.rendered, kept.c_str());
     }
-    return outcome.failed == 0;
+    return outcome.status;
 }
 
 void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
@@ -351,10 +397,23 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     if (!several && !o.inputs.empty()) {
         o.input = o.inputs.front();
     }
+    if (!o.program.empty() && o.preset.empty() && o.savePreset.empty()) {
+        throw UsageError("--program picks a program of a --preset bank, or of the --save-preset "
+                         "bank to save into");
+    }
     if (several) {
         checkBatchRequest(o);
     } else {
         checkOutputRequest(o);
+    }
+    // Listing or saving alone is a complete request; the demo renders only when nothing else
+    // was asked for, or --demo asks for it.
+    const bool noInput = o.inputs.empty();
+    const bool nothingToRender =
+        noInput && !o.demo && (o.list || !o.savePreset.empty() || !o.listPrograms.empty());
+    if (noInput && !o.demo && !nothingToRender && standardInputCarriesData()) {
+        throw UsageError("standard input is a pipe or a file, and no input is named: give - to "
+                         "render it (larkvane-render - -o OUT), or --demo for the built-in demo");
     }
     auto plugin = loadPlugin(o);
     std::optional<Preset> preset;
@@ -370,17 +429,15 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     if (!o.savePreset.empty()) {
         savePreset(*plugin, o);
     }
-    // Listing or saving alone is a complete request; the demo renders only when nothing else
-    // was asked for.
-    if (o.inputs.empty() && o.input.empty() && (o.list || !o.savePreset.empty())) {
+    if (nothingToRender) {
         return;
     }
     if (several) {
         // This instance stays, so the module stays loaded between files; each file's thread
         // makes instances of its own.
         const std::string modulePath = host::fullPath(plugin->modulePath());
-        if (!renderSeveral(o, preset, modulePath, errors)) {
-            throw SeveralFailed();
+        if (const int status = renderSeveral(o, preset, modulePath, errors); status != 0) {
+            throw SeveralFailed{status};
         }
         return;
     }
@@ -394,8 +451,11 @@ int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* er
     try {
         run(options, report, errors);
         return 0;
-    } catch (const SeveralFailed&) {
+    } catch (const SeveralFailed& failed) {
         // Each failure has had its message.
+        return failed.status;
+    } catch (const BrokenPipe&) {
+        return 128 + SIGPIPE;
     } catch (const UsageError& e) {
         std::fprintf(errors, "larkvane-render: %s\n", e.what());
         return 2;

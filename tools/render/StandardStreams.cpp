@@ -5,7 +5,6 @@
 #include "RenderError.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -65,13 +64,13 @@ int makeOutputSpool() {
 }
 
 void copyToStandardOutput(int fd) {
-    // A reader that went away gives an error message rather than a silent death by SIGPIPE.
-    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    // A reader that went away ends the tool by SIGPIPE, quietly, as in any pipeline.
     const bool done = lseek(fd, 0, SEEK_SET) == 0 && copyAll(fd, STDOUT_FILENO);
-    const int error = errno;
-    std::signal(SIGPIPE, previous);
+    if (!done && errno == EPIPE) {
+        throw BrokenPipe();
+    }
     if (!done) {
-        throw RenderError("cannot write standard output: " + systemError(error));
+        throw RenderError("cannot write standard output: " + systemError(errno));
     }
 }
 
