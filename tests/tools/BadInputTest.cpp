@@ -310,6 +310,12 @@ TEST(BadOptions, AreUsageErrors) {
         {{"--block", "0"}, "--block"},
         {{"--tail", "-1"}, "--tail"},
         {{"--tail", "x"}, "--tail"},
+        {{"--tail", "nan", "--list"}, "--tail: 'nan' is not a finite number"},
+        {{"--tail", "-inf", "--list"}, "--tail: '-inf' is not a finite number"},
+        {{"--gain", "infinity", "--list"}, "--gain: 'infinity' is not a finite number"},
+        {{"--normalize", "NaN", "--list"}, "--normalize: 'NaN' is not a finite number"},
+        {{"--analyze", "x.png", "--rate", "nan"}, "--rate"},
+        {{"--program", "2", "--list"}, "--program picks a program of a --preset bank"},
         {{"--no-such-option"}, "--no-such-option"},
         // Two inputs render into a folder; a file name for both is a usage error.
         {{"a.wav", "b.wav", "-o", "c.wav"}, "'c.wav' is none"},
