@@ -59,7 +59,6 @@ TEST_P(IntegerOutput, HoldsTheSameSamplesInEveryContainer) {
             renderTo(folder, name, {"--bits", std::to_string(bits)});
         ASSERT_EQ(samples.size(), expected.size());
         EXPECT_EQ(differingSamples(samples, expected), 0);
-
     }
 }
 

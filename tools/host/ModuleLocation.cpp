@@ -14,16 +14,6 @@ namespace {
 
 constexpr const char* kModuleFile = "larkvane.so";
 
-std::string programFolder() {
-    char self[PATH_MAX + 1] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, PATH_MAX);
-    if (length <= 0) {
-        return "./";
-    }
-    const std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 bool exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
 }
@@ -45,6 +35,16 @@ void addSearchPath(std::vector<std::string>& folders, const std::string& list) {
 }
 
 } // namespace
+
+std::string programFolder() {
+    char self[PATH_MAX + 1] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, PATH_MAX);
+    if (length <= 0) {
+        return "./";
+    }
+    const std::string path(self, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1);
+}
 
 std::vector<std::string> moduleFolders() {
     const std::string here = programFolder();

@@ -8,6 +8,9 @@
 
 namespace larkvane::host {
 
+// The folder the running program is in, with a final slash.
+std::string programFolder();
+
 // Where the tools look for the plug-in when no path is given, in order: beside the program (a
 // build folder), where an install puts it (<prefix>/lib/vst beside <prefix>/bin), then the
 // folders hosts search ($VST_PATH, ~/.vst, /usr/local/lib/vst, /usr/lib/vst).

@@ -201,15 +201,6 @@ void readParameterBank(Reader& in, int32_t formatVersion, const PresetExpectatio
     }
 }
 
-// "1 'Default', 2 'Clean and dark'": the bank's programs as --program names them.
-std::string programList(const Preset& bank) {
-    std::string text;
-    for (std::size_t i = 0; i < bank.programs.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " '" + bank.programs[i].name + "'";
-    }
-    return text;
-}
-
 // A program number as typed: digits only, counted from 1; -1 when the text is not one.
 long programNumber(const std::string& text) {
     if (text.empty() || text.size() > 9 ||
@@ -326,6 +317,52 @@ std::vector<uint8_t> serializeParameterBank(const Preset& preset) {
         body.insert(body.end(), record.begin(), record.end());
     }
     return wrapped(body);
+}
+
+std::string programList(const Preset& bank) {
+    std::string text;
+    for (std::size_t i = 0; i < bank.programs.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " '" + bank.programs[i].name + "'";
+    }
+    return text;
+}
+
+bool isProgramNumber(const std::string& choice) {
+    return programNumber(choice) >= 0;
+}
+
+bool isBankHead(const std::vector<uint8_t>& head) {
+    if (head.size() < 12) {
+        return false;
+    }
+    Reader in(head, "");
+    in.int32("file magic");
+    in.int32("size field");
+    const int32_t fxMagic = in.int32("preset type");
+    return fxMagic == kBankChunkMagic || fxMagic == kBankParametersMagic;
+}
+
+std::size_t bankSlotFor(const Preset& bank, const std::string& choice,
+                        const std::string& fileName) {
+    const std::size_t count = bank.programs.size();
+    const long number = programNumber(choice);
+    if (choice.empty()) {
+        return count;
+    }
+    if (number < 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (text::lowercase(bank.programs[i].name) == text::lowercase(choice)) {
+                return i;
+            }
+        }
+        return count;
+    }
+    if (number < 1 || static_cast<std::size_t>(number) > count + 1) {
+        throw UsageError("--program " + choice + ": bank '" + fileName + "' holds " +
+                         std::to_string(count) + " programs; a program saved into it is one of " +
+                         "1 to " + std::to_string(count + 1));
+    }
+    return static_cast<std::size_t>(number - 1);
 }
 
 const BankProgram& chooseBankProgram(const Preset& bank, const std::string& choice,

@@ -7,6 +7,7 @@
 #include "Interruption.h"
 #include "ParameterSettings.h"
 #include "PresetFile.h"
+#include "PresetLocation.h"
 #include "Progress.h"
 #include "RenderError.h"
 #include "RenderLoop.h"
@@ -15,6 +16,8 @@
 #include "StereoSource.h"
 #include "tools/host/ModuleLocation.h"
 #include "tools/host/PluginHost.h"
+#include "tools/text/FileName.h"
+#include "tools/text/TextCase.h"
 
 #include <chrono>
 #include <climits>
@@ -59,13 +62,19 @@ std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
 }
 
 // The --preset file, read and checked against `plugin` once for every instance it goes into.
-Preset readPreset(host::PluginHost& plugin, const std::string& path, const std::string& program) {
+Preset readPresetFile(host::PluginHost& plugin, const std::string& path) {
     PresetExpectation expected;
     expected.pluginId = plugin.uniqueId();
     expected.parameterCount = plugin.parameterCount();
     expected.chunkSize = plugin.getChunk(true).size();
-    Preset preset = parsePreset(readWholeFile(path, "preset"), path, expected);
-    if (!program.empty() && preset.kind != Preset::Kind::BankParameters) {
+    return parsePreset(readWholeFile(path, "preset"), path, expected);
+}
+
+// `program` picks from the bank, unless it is for the bank --save-preset writes.
+Preset readPreset(host::PluginHost& plugin, const std::string& path, const std::string& program,
+                  bool programIsForSaving) {
+    Preset preset = readPresetFile(plugin, path);
+    if (!program.empty() && !programIsForSaving && preset.kind != Preset::Kind::BankParameters) {
         throw RenderError("preset '" + path + "' holds one setting: --program picks from a " +
                           "bank of programs ('FxBk')");
     }
@@ -100,11 +109,46 @@ void applyPreset(host::PluginHost& plugin, const Preset& preset, const std::stri
     }
 }
 
+// The values a parameter-list preset sets, by index; none for the chunk forms.
+std::vector<float> presetValues(const Preset& preset, const std::string& path,
+                                const std::string& program) {
+    if (preset.kind == Preset::Kind::ProgramParameters) {
+        return preset.parameters;
+    }
+    if (preset.kind == Preset::Kind::BankParameters) {
+        return chooseBankProgram(preset, program, path).parameters;
+    }
+    return {};
+}
+
+// A host loads a value outside 0 to 1 as it is; the user hears of it, and of what the plug-in
+// made of it, rather than finding out by listening.
+void warnOutOfRange(const host::PluginHost& plugin, const std::vector<float>& values,
+                    const std::string& path, std::FILE* warnings) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] >= 0.0f && values[i] <= 1.0f) {
+            continue;
+        }
+        const int index = static_cast<int>(i);
+        std::fprintf(warnings,
+                     "larkvane-render: warning: preset '%s': %s is %.9g, outside 0 to 1; loaded "
+                     "as a host loads it, the plug-in holds %.9g ('%s')\n",
+                     path.c_str(), plugin.parameterName(index).c_str(),
+                     static_cast<double>(values[i]),
+                     static_cast<double>(plugin.getParameter(index)),
+                     plugin.parameterDisplay(index).c_str());
+    }
+}
+
 // `plugin` set as the options ask: the preset (read already, when they name one), then --set.
+// With `warnings`, a preset value outside 0 to 1 is reported there.
 void configure(host::PluginHost& plugin, const RenderOptions& o,
-               const std::optional<Preset>& preset) {
+               const std::optional<Preset>& preset, std::FILE* warnings = nullptr) {
     if (preset) {
         applyPreset(plugin, *preset, o.preset, o.program);
+        if (warnings != nullptr) {
+            warnOutOfRange(plugin, presetValues(*preset, o.preset, o.program), o.preset, warnings);
+        }
     }
     for (const std::string& text : o.settings) {
         applySettings(plugin, text);
@@ -124,19 +168,138 @@ void checkReplaceable(const std::string& path, int32_t pluginId, bool force) {
     }
 }
 
+// The bank --save-preset writes into: the existing one (a parameter bank of this plug-in),
+// else a new one when the file is missing and its name ends in .fxb; none for a program file.
+std::optional<Preset> bankToSaveInto(host::PluginHost& plugin, const RenderOptions& o) {
+    const std::string& path = o.savePreset;
+    struct stat info {};
+    const std::vector<uint8_t> head = readFileStart(path, kPresetHeadBytes);
+    const bool ourBank = stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                         isPresetOf(head, plugin.uniqueId()) && isBankHead(head);
+    std::optional<Preset> existing;
+    if (ourBank) {
+        // Its other programs are kept; a bank that cannot be read, or holds them all in one
+        // opaque chunk, would lose them.
+        std::string cause = "it holds one opaque chunk, whose programs cannot be kept apart";
+        try {
+            existing = readPresetFile(plugin, path);
+        } catch (const RenderError& e) {
+            cause = std::string("it cannot be read (") + e.what() + "), so its programs cannot " +
+                    "be kept";
+        }
+        if (existing && existing->kind == Preset::Kind::BankParameters) {
+            return existing;
+        }
+        if (!o.force) {
+            throw RenderError("will not save into bank '" + path + "': " + cause +
+                              "; --force (-y) replaces it");
+        }
+    }
+    // A new file, or one replaced whole: a bank when its name says so.
+    if (text::lowercase(text::fileExtension(path)) != "fxb") {
+        return std::nullopt;
+    }
+    Preset bank;
+    bank.kind = Preset::Kind::BankParameters;
+    return bank;
+}
+
+// Whether --save-preset writes a bank, where --program picks the program to save into.
+bool savesIntoBank(const std::string& path) {
+    return !path.empty() && !namesStandardStream(path) &&
+           (text::lowercase(text::fileExtension(path)) == "fxb" ||
+            isBankHead(readFileStart(path, kPresetHeadBytes)));
+}
+
+// The saved program's name: --preset-name, else the loaded preset's, else `fallback`.
+std::string nameToSave(const host::PluginHost& plugin, const RenderOptions& o,
+                       const std::string& fallback) {
+    if (!o.presetName.empty()) {
+        return o.presetName;
+    }
+    return o.preset.empty() ? fallback : plugin.programName();
+}
+
+// The bytes of the bank with the plug-in's settings as one of its programs (bankSlotFor).
+std::vector<uint8_t> bankWithProgram(host::PluginHost& plugin, const RenderOptions& o,
+                                     Preset bank) {
+    const std::size_t slot = bankSlotFor(bank, o.program, o.savePreset);
+    BankProgram program;
+    if (!o.presetName.empty()) {
+        program.name = o.presetName;
+    } else if (!o.program.empty() && !isProgramNumber(o.program)) {
+        program.name = o.program;
+    } else if (slot < bank.programs.size()) {
+        program.name = bank.programs[slot].name;
+    } else {
+        program.name = nameToSave(plugin, o, "Program " + std::to_string(slot + 1));
+    }
+    for (int i = 0; i < plugin.parameterCount(); ++i) {
+        program.parameters.push_back(plugin.getParameter(i));
+    }
+    if (slot < bank.programs.size()) {
+        bank.programs[slot] = program;
+    } else {
+        bank.programs.push_back(program);
+    }
+    bank.pluginId = plugin.uniqueId();
+    bank.pluginVersion = plugin.version();
+    return serializeParameterBank(bank);
+}
+
 void savePreset(host::PluginHost& plugin, const RenderOptions& o) {
     const std::string& path = o.savePreset;
+    if (namesStandardStream(path)) {
+        Preset preset;
+        preset.pluginId = plugin.uniqueId();
+        preset.pluginVersion = plugin.version();
+        preset.parameterCount = plugin.parameterCount();
+        plugin.setProgramName(nameToSave(plugin, o, plugin.programName()));
+        preset.programName = plugin.programName();
+        preset.chunk = plugin.getChunk(true);
+        const std::vector<uint8_t> bytes = serializeProgramChunk(preset);
+        AtomicOutput out(path, AtomicOutput::Destination::standardOutput);
+        if (!writeAll(out.fd(), bytes.data(), bytes.size())) {
+            throw RenderError("cannot write the preset: " + systemError(errno));
+        }
+        out.commit();
+        return;
+    }
     if (!o.input.empty() && !namesStandardStream(o.input) && sameExistingFile(path, o.input)) {
         throw RenderError("will not write preset '" + path + "': it is the input file");
     }
     checkReplaceable(path, plugin.uniqueId(), o.force);
+    if (const std::optional<Preset> bank = bankToSaveInto(plugin, o)) {
+        writeWholeFile(path, bankWithProgram(plugin, o, *bank));
+        return;
+    }
     Preset preset;
     preset.pluginId = plugin.uniqueId();
     preset.pluginVersion = plugin.version();
     preset.parameterCount = plugin.parameterCount();
+    plugin.setProgramName(nameToSave(plugin, o, text::withoutExtension(text::fileName(path))));
     preset.programName = plugin.programName();
     preset.chunk = plugin.getChunk(true);
     writeWholeFile(path, serializeProgramChunk(preset));
+}
+
+// --list-programs: the programs of a parameter bank, numbered as --program takes them.
+void listPrograms(host::PluginHost& plugin, const std::string& given, std::FILE* report) {
+    const std::string path = findPreset(given);
+    const Preset bank = readPresetFile(plugin, path);
+    if (bank.kind == Preset::Kind::BankChunk) {
+        throw RenderError("preset '" + path + "' is a bank of one opaque chunk: it lists no " +
+                          "programs");
+    }
+    if (bank.kind != Preset::Kind::BankParameters) {
+        throw RenderError("preset '" + path + "' is a program file, not a bank of programs");
+    }
+    std::string text = "bank " + path + "\n";
+    for (std::size_t i = 0; i < bank.programs.size(); ++i) {
+        text += (i + 1 < 10 ? " " : "") + std::to_string(i + 1) + "  " + bank.programs[i].name +
+                (static_cast<int32_t>(i) == bank.currentProgram ? "  (current)" : "") + "\n";
+    }
+    std::fputs(text.c_str(), report);
 }
 
 std::unique_ptr<StereoSource> openSource(const RenderOptions& o) {
@@ -401,6 +564,12 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
         throw UsageError("--program picks a program of a --preset bank, or of the --save-preset "
                          "bank to save into");
     }
+    if (!o.presetName.empty() && o.savePreset.empty()) {
+        throw UsageError("--preset-name names the program --save-preset saves; there is none");
+    }
+    if (namesStandardStream(o.savePreset) && namesStandardStream(o.output)) {
+        throw UsageError("--save-preset - and -o - would both write standard output");
+    }
     if (several) {
         checkBatchRequest(o);
     } else {
@@ -418,13 +587,21 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     auto plugin = loadPlugin(o);
     std::optional<Preset> preset;
     if (!o.preset.empty()) {
-        preset = readPreset(*plugin, o.preset, o.program);
+        o.preset = findPreset(o.preset);
+        preset = readPreset(*plugin, o.preset, o.program, savesIntoBank(o.savePreset));
     }
-    configure(*plugin, o, preset);
+    configure(*plugin, o, preset, errors);
+    if (!o.listPrograms.empty()) {
+        listPrograms(*plugin, o.listPrograms,
+                     namesStandardStream(o.output) || namesStandardStream(o.savePreset) ? errors
+                                                                                        : report);
+    }
     if (o.list) {
         // Standard output may be carrying the audio.
-        std::fprintf(namesStandardStream(o.output) ? errors : report, "module %s\n%s",
-                     host::fullPath(plugin->modulePath()).c_str(), parameterTable(*plugin).c_str());
+        std::fprintf(namesStandardStream(o.output) || namesStandardStream(o.savePreset) ? errors
+                                                                                        : report,
+                     "module %s\n%s", host::fullPath(plugin->modulePath()).c_str(),
+                     parameterTable(*plugin).c_str());
     }
     if (!o.savePreset.empty()) {
         savePreset(*plugin, o);
@@ -444,13 +621,10 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     render(*plugin, o, errors);
 }
 
-} // namespace
-
-int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* errors) {
-    handleInterruptions();
+// Every failure the tool reports, as the exit status (after the message on `errors`).
+int reportFailure(std::FILE* errors) {
     try {
-        run(options, report, errors);
-        return 0;
+        throw;
     } catch (const SeveralFailed& failed) {
         // Each failure has had its message.
         return failed.status;
@@ -467,6 +641,37 @@ int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* er
         std::fprintf(errors, "larkvane-render: %s\n", e.what());
     }
     return 1;
+}
+
+} // namespace
+
+int readPresetSettings(const RenderOptions& options, std::vector<text::Assignment>& settings,
+                       std::FILE* errors) {
+    try {
+        RenderOptions o = options;
+        auto plugin = loadPlugin(o);
+        o.preset = findPreset(o.preset);
+        const Preset preset = readPreset(*plugin, o.preset, o.program, false);
+        applyPreset(*plugin, preset, o.preset, o.program);
+        warnOutOfRange(*plugin, presetValues(preset, o.preset, o.program), o.preset, errors);
+        settings.clear();
+        for (int i = 0; i < plugin->parameterCount(); ++i) {
+            settings.push_back({plugin->parameterName(i), i, plugin->getParameter(i)});
+        }
+        return 0;
+    } catch (...) {
+        return reportFailure(errors);
+    }
+}
+
+int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* errors) {
+    handleInterruptions();
+    try {
+        run(options, report, errors);
+        return 0;
+    } catch (...) {
+        return reportFailure(errors);
+    }
 }
 
 } // namespace larkvane::render
