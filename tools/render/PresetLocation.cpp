@@ -48,7 +48,7 @@ std::vector<std::string> presetsIn(const std::string& folder) {
 } // namespace
 
 std::vector<std::string> presetFolders() {
-    std::vector<std::string> folders = {host::programFolder() + "../share/" + kSubfolder};
+    std::vector<std::string> folders;
     const char* data = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     if (data != nullptr && *data != '\0') {
@@ -56,6 +56,7 @@ std::vector<std::string> presetFolders() {
     } else if (home != nullptr && *home != '\0') {
         folders.push_back(std::string(home) + "/.local/share/" + kSubfolder);
     }
+    folders.push_back(host::programFolder() + "../share/" + kSubfolder);
     folders.push_back(std::string("/usr/local/share/") + kSubfolder);
     folders.push_back(std::string("/usr/share/") + kSubfolder);
     return folders;

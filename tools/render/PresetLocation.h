@@ -5,9 +5,10 @@
 
 namespace larkvane::render {
 
-// Where the installed factory presets are looked for, in order: <prefix>/share/larkvane/presets
-// beside the program's <prefix>/bin, $XDG_DATA_HOME (else ~/.local/share)/larkvane/presets,
-// /usr/local/share/larkvane/presets, /usr/share/larkvane/presets.
+// Where presets are looked for by name, in order: the user's own $XDG_DATA_HOME (else
+// ~/.local/share)/larkvane/presets, then the installed factory presets in
+// <prefix>/share/larkvane/presets beside the program's <prefix>/bin,
+// /usr/local/share/larkvane/presets and /usr/share/larkvane/presets.
 std::vector<std::string> presetFolders();
 
 // The preset file `given` stands for: itself when such a file exists or it names a folder,
