@@ -30,6 +30,10 @@ const char* const kExamples = R"(Examples:
       standard input to standard output, in the input's format (--format for another)
   larkvane-render --preset larkvane-factory.fxb --program "heavy and bright" riff.wav
       one program of a bank, picked by name (or by number: --program 3)
+  larkvane-render --preset "clean and dark" --set sub=0.6 --save-preset mine.fxb
+      an installed factory preset by name, changed, added to a bank of your own
+  larkvane-render --bits 16 --dither tpdf --normalize -1 guitar.wav -o cd.wav
+      peak at -1 dBFS, 16 bits with dither (without --dither: rounded to nearest)
   larkvane-render -j 4 takes/*.wav -o rendered/
       every take into rendered/ under its own name, four at a time; each file's render is
       what rendering it alone gives, and a file that fails stops no other (exit status 1)
@@ -44,10 +48,10 @@ standard error.
 
 Exit status (the same with several inputs: the worst of the files):
   0        done (with --no-clobber, existing outputs kept count as done)
-  1        a file or the disk failed: an input missing, unreadable or damaged, a write that
-           failed, a preset that does not fit, a module that does not load
+  1        a file or the disk failed: an input or preset missing, unreadable, damaged or
+           not fitting, a write that failed, a module that does not load or is not Larkvane
   2        the command line is wrong: it does not parse, or names a parameter, value, format,
-           bit depth, output or preset the tool cannot use; nothing is written
+           bit depth or output the tool cannot use; nothing is written for it
   128+n    ended by signal n: 130 SIGINT, 143 SIGTERM, 129 SIGHUP (the unfinished outputs are
            removed, and a line says what was finished), 141 SIGPIPE (the reader of standard
            output went away; nothing is printed))";
