@@ -160,7 +160,7 @@ TEST(NonFiniteInput, IsCountedAndReported) {
     input.samples[11] = std::numeric_limits<double>::infinity();
     input.samples[500] = -std::numeric_limits<double>::infinity();
     writeAudio(folder.file("in.wav"), input);
-    const std::string note = "3 input samples NaN or infinite (rendered as silence)";
+    const std::string note = "3 input samples NaN or infinite (passed to the plug-in as they are)";
     for (bool quiet : {false, true}) {
         std::vector<std::string> args = {folder.file("in.wav"), "-o", folder.file("out.wav")};
         if (quiet) {

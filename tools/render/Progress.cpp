@@ -51,7 +51,7 @@ std::string peakText(double peak) {
 std::string nonFiniteNote(int64_t count) {
     return count == 0 ? ""
                       : ", " + std::to_string(count) + " input sample" + (count == 1 ? "" : "s") +
-                            " NaN or infinite (rendered as silence)";
+                            " NaN or infinite (passed to the plug-in as they are)";
 }
 
 std::string summaryLine(const RenderSummary& s) {

@@ -43,7 +43,7 @@ struct RenderSummary {
 // for a kept output, what was kept.
 std::string summaryLine(const RenderSummary& summary);
 
-// ", 3 input samples NaN or infinite (rendered as silence)", or nothing when there were none.
+// ", 3 input samples NaN or infinite (passed to the plug-in as they are)"; nothing for none.
 std::string nonFiniteNote(int64_t count);
 
 // Peak in dBFS with one decimal, "-inf" for silence.
