@@ -340,9 +340,6 @@ bool standardInputCarriesData() {
 
 // What the command line alone shows to be wrong with the output, before any file is opened.
 void checkOutputRequest(const RenderOptions& o) {
-    if (o.demo && !o.input.empty()) {
-        throw UsageError("--demo renders the built-in demo: leave out the input '" + o.input + "'");
-    }
     if (namesStandardStream(o.input) && o.output.empty()) {
         throw UsageError("reading standard input: name the output with -o (-o - for standard "
                          "output)");
@@ -560,6 +557,10 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     if (!several && !o.inputs.empty()) {
         o.input = o.inputs.front();
     }
+    if (o.demo && (!o.inputs.empty() || !o.input.empty())) {
+        throw UsageError("--demo renders the built-in demo: leave out the input '" +
+                         (o.input.empty() ? o.inputs.front() : o.input) + "'");
+    }
     if (!o.program.empty() && o.preset.empty() && o.savePreset.empty()) {
         throw UsageError("--program picks a program of a --preset bank, or of the --save-preset "
                          "bank to save into");
@@ -577,7 +578,7 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     }
     // Listing or saving alone is a complete request; the demo renders only when nothing else
     // was asked for, or --demo asks for it.
-    const bool noInput = o.inputs.empty();
+    const bool noInput = o.inputs.empty() && o.input.empty();
     const bool nothingToRender =
         noInput && !o.demo && (o.list || !o.savePreset.empty() || !o.listPrograms.empty());
     if (noInput && !o.demo && !nothingToRender && standardInputCarriesData()) {

@@ -22,7 +22,7 @@ int integerBits(int encoding) {
 }
 
 int32_t toInteger(double sample, int bits, double dither) {
-    const double steps = std::ldexp(1.0, bits - 1);
+    const auto steps = static_cast<double>(int64_t{1} << (bits - 1));
     // nearbyint in the default rounding mode is IEEE round-to-nearest-even.
     const double rounded = std::nearbyint(sample * steps + dither);
     const double clipped = rounded >= steps ? steps - 1.0 : (rounded < -steps ? -steps : rounded);
