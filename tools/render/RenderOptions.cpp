@@ -131,7 +131,9 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
         ->type_name("FILE");
     app.add_flag("-y,--force", o.force,
                  "Let --save-preset replace an existing file that is not a preset of this "
-                 "plug-in (without it, such a file is kept and nothing is saved)");
+                 "plug-in, or a bank whose programs it cannot keep, and --analyze a file "
+                 "beside the picture that holds no measurement (without it, such a file is "
+                 "kept and nothing is written)");
     app.add_flag("-l,--list", o.list, "Print every parameter with its value and display text");
     app.add_flag("-d,--double", o.doublePath,
                  "Use the 64-bit path (default: the 32-bit path, dithered as in a DAW)");
