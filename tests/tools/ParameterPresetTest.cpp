@@ -10,6 +10,7 @@
 #include <sndfile.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace tooltest {
 namespace {
@@ -49,16 +50,24 @@ std::vector<ListedParameter> parseList(const std::string& text) {
 }
 
 // The list the tool prints must be what a host reads from the module in the same state.
+// The module is driven on a thread of its own, as the tool's instance is: the thread-local
+// memory the module leaves on a thread after it is unloaded trips LeakSanitizer's scan of the
+// threads still running at exit.
 void expectListShows(const std::string& listed, const std::vector<float>& values) {
     std::vector<ListedParameter> expected;
     std::string error;
-    auto plugin = larkvane::host::PluginHost::load(modulePath(), error);
-    ASSERT_TRUE(plugin) << error;
-    for (int i = 0; i < plugin->parameterCount(); ++i) {
-        plugin->setParameter(i, values[static_cast<std::size_t>(i)]);
-        expected.push_back({i, plugin->parameterName(i), values[static_cast<std::size_t>(i)],
-                            plugin->parameterDisplay(i)});
-    }
+    std::thread([&] {
+        auto plugin = larkvane::host::PluginHost::load(modulePath(), error);
+        if (!plugin) {
+            return;
+        }
+        for (int i = 0; i < plugin->parameterCount(); ++i) {
+            plugin->setParameter(i, values[static_cast<std::size_t>(i)]);
+            expected.push_back({i, plugin->parameterName(i), values[static_cast<std::size_t>(i)],
+                                plugin->parameterDisplay(i)});
+        }
+    }).join();
+    ASSERT_FALSE(expected.empty()) << error;
     const std::vector<ListedParameter> shown = parseList(listed);
     ASSERT_EQ(shown.size(), expected.size()) << listed;
     for (std::size_t i = 0; i < shown.size(); ++i) {
