@@ -236,8 +236,10 @@ TEST(AnalyzePreset, MeasuresThePresetAndKeepsFilesItWasNotToldToWrite) {
     expectRefusal(kept, 1, "will not write 'x.csv' beside the picture");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"x.csv"});
 
+    // The lowest rate measures fastest; the preset's values do not depend on it.
     const RunResult measured =
-        runRender({"--analyze", "x.png", "--preset", kPresets + "/heavy-and-bright.fxp", "--force"},
+        runRender({"--analyze", "x.png", "--preset", kPresets + "/heavy-and-bright.fxp", "--force",
+                   "--rate", "8000"},
                   inFolder);
     ASSERT_EQ(measured.status, 0) << measured.err;
     const std::vector<uint8_t> settings = fileBytes(folder.file("x.settings.csv"));
