@@ -51,6 +51,14 @@ const DocumentedCommand kCommands[] = {
      "larkvane-render --preset larkvane-factory.fxb --program \"heavy and bright\" riff.wav",
      {"riff-larkvane.wav"},
      ""},
+    {"HelpFactoryByName",
+     "larkvane-render --preset \"clean and dark\" --set sub=0.6 --save-preset mine.fxb",
+     {"mine.fxb"},
+     ""},
+    {"HelpDitherNormalize",
+     "larkvane-render --bits 16 --dither tpdf --normalize -1 guitar.wav -o cd.wav",
+     {"cd.wav"},
+     ""},
     {"HelpBatch",
      "larkvane-render -j 4 takes/*.wav -o rendered/",
      {"rendered/take1.wav", "rendered/take2.wav"},
@@ -211,6 +219,13 @@ void layOutUsersFolder(const ScratchFolder& f) {
     for (const auto& link : links) {
         ASSERT_EQ(symlink(link[0].c_str(), f.file(link[1]).c_str()), 0) << link[1];
     }
+    // The factory presets where the tool finds them by name (HOME is this folder).
+    std::string folder = f.path();
+    for (const char* part : {"/.local", "/share", "/larkvane"}) {
+        folder += part;
+        mkdir(folder.c_str(), 0755);
+    }
+    ASSERT_EQ(symlink(presets.c_str(), (folder + "/presets").c_str()), 0);
     const int pcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     writeAudio(f.file("guitar.wav"), testTone(2, 44100, 0.5, pcm16));
     writeAudio(f.file("guitar.flac"), testTone(1, 48000, 0.5, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
@@ -240,8 +255,11 @@ TEST_P(DocumentedCommandRun, DoesWhatItsTextSays) {
     limits.workingFolder = f.path();
     limits.environment = {"PATH=" + f.file("bin") + ":/usr/bin:/bin", "HOME=" + f.path()};
     const std::vector<uint8_t> take = fileBytes(f.file("guitar.wav"));
-    limits.standardInput =
-        stage == stages.begin() ? std::string() : std::string(take.begin(), take.end());
+    // A command that starts a pipeline is typed at a terminal: its standard input carries
+    // nothing.
+    if (stage != stages.begin()) {
+        limits.standardInput = std::string(take.begin(), take.end());
+    }
     const RunResult run = runRender({"-c", *stage}, limits);
 
     EXPECT_EQ(run.status, 0) << *stage << "\n" << run.err;

@@ -18,7 +18,10 @@ inline void putBig(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 inline void putText(std::vector<uint8_t>& out, const char* fourChars) {
-    out.insert(out.end(), fourChars, fourChars + 4);
+    // One by one: GCC 12 takes a range insert into an empty vector for an overflow.
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(fourChars[i]));
+    }
 }
 
 using larkvane::test::bitsOf;

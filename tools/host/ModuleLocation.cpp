@@ -1,5 +1,7 @@
 #include "ModuleLocation.h"
 
+#include "tools/text/FourCharCode.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,16 +13,6 @@ namespace larkvane::host {
 namespace {
 
 constexpr const char* kModuleFile = "larkvane.so";
-
-std::string programFolder() {
-    char self[PATH_MAX + 1] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, PATH_MAX);
-    if (length <= 0) {
-        return "./";
-    }
-    const std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1);
-}
 
 bool exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
@@ -43,6 +35,16 @@ void addSearchPath(std::vector<std::string>& folders, const std::string& list) {
 }
 
 } // namespace
+
+std::string programFolder() {
+    char self[PATH_MAX + 1] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, PATH_MAX);
+    if (length <= 0) {
+        return "./";
+    }
+    const std::string path(self, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1);
+}
 
 std::vector<std::string> moduleFolders() {
     const std::string here = programFolder();
@@ -79,6 +81,15 @@ std::string chooseModule(const std::string& requested, std::string& error) {
     error = std::string("no plug-in found: ") + kModuleFile + " is in none of " + searched +
             " (name one with --plugin)";
     return "";
+}
+
+std::string notLarkvane(const std::string& path, int32_t uniqueId) {
+    if (uniqueId == kLarkvaneUniqueId) {
+        return "";
+    }
+    return "module '" + fullPath(path) + "' is not Larkvane: its ID is '" +
+           text::fourCharText(uniqueId) +
+           "', Larkvane's is 'lkvn'; name it with --plugin to use it all the same";
 }
 
 std::string fullPath(const std::string& path) {

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "vst/AEffect.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace larkvane::host {
+
+// The folder the running program is in, with a final slash.
+std::string programFolder();
 
 // Where the tools look for the plug-in when no path is given, in order: beside the program (a
 // build folder), where an install puts it (<prefix>/lib/vst beside <prefix>/bin), then the
@@ -14,6 +20,13 @@ std::vector<std::string> moduleFolders();
 // folder, never a search of the library path), else the first larkvane.so in moduleFolders().
 // Empty, with a message listing every folder searched, when there is none.
 std::string chooseModule(const std::string& requested, std::string& error);
+
+// Larkvane's unique ID, 'lkvn', which a module found by the search must carry.
+constexpr int32_t kLarkvaneUniqueId = vst::fourCharCode('l', 'k', 'v', 'n');
+
+// For a module the search found: empty when `uniqueId` is Larkvane's, else the message that
+// refuses it (a larkvane.so that is some other plug-in must not render unnoticed).
+std::string notLarkvane(const std::string& path, int32_t uniqueId);
 
 // The module's full path, for telling the user which file was loaded.
 std::string fullPath(const std::string& path);

@@ -24,6 +24,13 @@ int main(int argc, char** argv) {
         analysis.sets = options.settings;
         analysis.doublePath = options.doublePath;
         analysis.quiet = options.quiet;
+        analysis.force = options.force;
+        if (!options.preset.empty()) {
+            const int status = larkvane::render::readPresetSettings(options, analysis.preset);
+            if (status != 0) {
+                return status;
+            }
+        }
         return larkvane::analyze::runAnalyze(analysis, std::cerr);
     }
     return larkvane::render::runRenderTool(options);
