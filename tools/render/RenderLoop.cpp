@@ -9,7 +9,7 @@ namespace larkvane::render {
 namespace {
 
 template <typename Sample>
-RenderStats renderWith(host::PluginHost& plugin, StereoSource& source, SoundWriter& sink,
+RenderStats renderWith(host::PluginHost& plugin, StereoSource& source, StereoSink& sink,
                        const RenderSettings& settings,
                        const std::function<void(int64_t)>& progress) {
     const auto block = static_cast<std::size_t>(settings.blockFrames);
@@ -66,7 +66,7 @@ RenderStats renderWith(host::PluginHost& plugin, StereoSource& source, SoundWrit
 
 } // namespace
 
-RenderStats renderThrough(host::PluginHost& plugin, StereoSource& source, SoundWriter& sink,
+RenderStats renderThrough(host::PluginHost& plugin, StereoSource& source, StereoSink& sink,
                           const RenderSettings& settings,
                           const std::function<void(int64_t)>& progress) {
     return settings.doublePath ? renderWith<double>(plugin, source, sink, settings, progress)

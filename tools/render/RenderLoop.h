@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SoundFile.h"
+#include "StereoSink.h"
 #include "StereoSource.h"
 #include "tools/host/PluginHost.h"
 
@@ -24,7 +24,7 @@ struct RenderStats {
 // Feeds the pre-roll of silence, the source, then the tail of silence through the running
 // plug-in in blocks of at most blockFrames, and writes every output frame after the pre-roll.
 // `progress` hears the frames done so far.
-RenderStats renderThrough(host::PluginHost& plugin, StereoSource& source, SoundWriter& sink,
+RenderStats renderThrough(host::PluginHost& plugin, StereoSource& source, StereoSink& sink,
                           const RenderSettings& settings,
                           const std::function<void(int64_t)>& progress = {});
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ struct RenderOptions {
     int64_t prerollFrames = 0; // silence processed before the input, not written
     std::string format;
     std::string bits;
-    std::string plugin; // empty: larkvane.so beside the executable
+    std::string plugin;         // empty: larkvane.so beside the executable
+    int oversample = 1;         // the plug-in runs at this many times the input's rate
+    std::optional<double> rate; // of the output file; none: the input's
 };
 
 // Declares the renderer's options, help text and examples on `app`.

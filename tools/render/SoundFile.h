@@ -2,6 +2,7 @@
 
 #include "AtomicOutput.h"
 #include "AudioFormat.h"
+#include "StereoSink.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,15 +49,15 @@ class SoundReader {
 
 // A stereo audio file written with libsndfile into an AtomicOutput: it appears under its name
 // (or, for "-", on standard output) only after commit().
-class SoundWriter {
+class SoundWriter final : public StereoSink {
   public:
     SoundWriter(const std::string& path, AudioFormat format, int sampleRate);
-    ~SoundWriter();
+    ~SoundWriter() override;
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
-    void writeStereo(const float* interleaved, int64_t frames);
-    void writeStereo(const double* interleaved, int64_t frames);
+    void writeStereo(const float* interleaved, int64_t frames) override;
+    void writeStereo(const double* interleaved, int64_t frames) override;
     void commit();
 
   private:
