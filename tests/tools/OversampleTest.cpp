@@ -194,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRate{"OversampleEight", {"--oversample", "8"}, "--oversample"},
         BadRate{"OversampleNegative", {"--oversample", "-2"}, "--oversample"},
         BadRate{"OversampleWord", {"--oversample", "two"}, "--oversample"},
+        BadRate{"OversampleEmpty", {"--oversample", ""}, "--oversample:  not in {1,2,4}"},
+        BadRate{"OversampleTwoPointZero", {"--oversample", "2.0"}, "--oversample"},
         BadRate{"RateZero", {"--rate", "0"}, kRateRange},
         BadRate{"RateBelowTheLowest", {"--rate", "7999"}, kRateRange},
         BadRate{"RateAboveTheHighest", {"--rate", "768001"}, kRateRange},

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+
 #ifndef LARKVANE_VERSION
 #define LARKVANE_VERSION "unknown"
 #endif
@@ -39,11 +41,26 @@ standard error. Exit status: 0 done, 1 the render failed (with several inputs: a
 2 a usage error (the command line does not parse, or asks for a setting, format or bit depth
 the tool does not know).)";
 
+// NaN passes a range check, since it compares false both ways: a number is refused first when
+// it is not finite.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        double number = 0.0;
+        if (CLI::detail::lexical_cast(text, number) && !std::isfinite(number)) {
+            return "Value " + text + " is not a finite number";
+        }
+        return std::string();
+    },
+    "FINITE");
+
 // A number the tool takes only from `low` to `high`.
 template <typename T, typename Bound>
 void addBoundedOption(CLI::App& app, const std::string& names, T& value, const std::string& help,
                       const std::string& typeName, Bound low, Bound high) {
-    app.add_option(names, value, help)->type_name(typeName)->check(CLI::Range(low, high));
+    app.add_option(names, value, help)
+        ->type_name(typeName)
+        ->check(kFinite)
+        ->check(CLI::Range(low, high));
 }
 
 } // namespace
@@ -133,7 +150,7 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "below 24.8 kHz can be rendered as the plug-in is made for; --tail and "
                    "--preroll keep their length in time (default 1: the input's rate)")
         ->type_name("1|2|4")
-        ->check(CLI::IsMember({1, 2, 4}));
+        ->check(CLI::IsMember(std::vector<std::string>{"1", "2", "4"}));
     app.add_flag("-q,--quiet", o.quiet, "No progress bar and no summary; errors still show");
 }
 
