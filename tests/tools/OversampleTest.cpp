@@ -20,7 +20,9 @@ using larkvane::render::Resampler;
 constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 constexpr int kPcm24Wav = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
 
+// As the renderer resamples: on libsoxr's plain engine.
 std::vector<double> resample(const std::vector<double>& interleaved, double from, double to) {
+    larkvane::render::pinResamplerEngine();
     Resampler resampler(from, to);
     std::vector<double> out;
     resampler.push(interleaved.data(), static_cast<int64_t>(interleaved.size() / 2), out);
@@ -283,6 +285,27 @@ TEST(RateWarnings, NameTheFileInABatch) {
         "larkvane-render: " + folder.file("low.wav") + ": warning: the plug-in runs at 22050 Hz";
     EXPECT_EQ(run.err.rfind(expected, 0), 0u) << run.err;
     EXPECT_EQ(run.err.find("fine.wav"), std::string::npos) << run.err;
+}
+
+// The resampler runs libsoxr's plain engine whatever the environment asks for: its SIMD engine
+// gives other last bits, and a processor without AVX has none.
+TEST(Resampler, RunsThePlainEngineWhateverTheEnvironmentSays) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.3, kPcm24Wav));
+    std::vector<std::vector<uint8_t>> renders;
+    for (const char* simd : {"SOXR_USE_SIMD=1", "SOXR_USE_SIMD64=1", "SOXR_USE_SIMD=0"}) {
+        RunLimits limits;
+        limits.environment = {simd};
+        const RunResult run = runRender({"--oversample", "2", "--double", "--bits", "double", "-q",
+                                         folder.file("in.wav"), "-o", folder.file("out.wav")},
+                                        limits);
+        ASSERT_EQ(run.status, 0) << run.err;
+        renders.push_back(fileBytes(folder.file("out.wav")));
+    }
+    EXPECT_EQ(renders[0], renders[2]);
+    EXPECT_EQ(renders[1], renders[2]);
+    larkvane::render::pinResamplerEngine();
+    EXPECT_STREQ(Resampler(44100, 88200).engine(), "cr64");
 }
 
 // The resamplers run on one thread with no state shared between renders: the same command, or

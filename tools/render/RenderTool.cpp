@@ -11,6 +11,7 @@
 #include "RenderLoop.h"
 #include "RenderRates.h"
 #include "ResampledStreams.h"
+#include "Resampler.h"
 #include "SoundFile.h"
 #include "StandardStreams.h"
 #include "StereoSource.h"
@@ -422,6 +423,7 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
 } // namespace
 
 int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* errors) {
+    pinResamplerEngine();
     try {
         run(options, report, errors);
         return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <soxr.h>
 #include <string>
 
@@ -18,6 +19,12 @@ constexpr std::size_t kChunkFrames = 4096;
 constexpr std::size_t kPieceFrames = 1024;
 
 } // namespace
+
+void pinResamplerEngine() {
+    setenv("SOXR_USE_SIMD", "0", 1);
+    setenv("SOXR_USE_SIMD32", "0", 1);
+    setenv("SOXR_USE_SIMD64", "0", 1);
+}
 
 int64_t resampledFrames(int64_t inputFrames, double inputRate, double outputRate) {
     return std::llround(static_cast<double>(inputFrames) * outputRate / inputRate);

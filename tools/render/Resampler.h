@@ -41,6 +41,12 @@ class Resampler {
     int64_t framesOut_ = 0;
 };
 
+// Makes every Resampler made from now on use libsoxr's plain engine ("cr64"), whatever the
+// processor and the environment offer: its SIMD engine gives other last bits, so the same
+// render would differ between a processor with AVX and one without. It costs little beside the
+// plug-in. Sets libsoxr's environment variables, so call it before any thread starts.
+void pinResamplerEngine();
+
 // The frame count `inputFrames` becomes at `outputRate / inputRate`.
 int64_t resampledFrames(int64_t inputFrames, double inputRate, double outputRate);
 
