@@ -75,6 +75,9 @@ void ResampledSink::finish() {
 }
 
 void ResampledSink::pass() {
+    if (made_.empty()) {
+        return;
+    }
     for (const double sample : made_) {
         peak_ = std::max(peak_, std::fabs(sample));
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <soxr.h>
 #include <string>
@@ -27,7 +28,9 @@ void pinResamplerEngine() {
 }
 
 int64_t resampledFrames(int64_t inputFrames, double inputRate, double outputRate) {
-    return std::llround(static_cast<double>(inputFrames) * outputRate / inputRate);
+    const double frames = static_cast<double>(inputFrames) * outputRate / inputRate;
+    // A stream that does not know its length says so with the largest count.
+    return frames < 9.2e18 ? std::llround(frames) : INT64_MAX;
 }
 
 Resampler::Resampler(double inputRate, double outputRate)
@@ -64,6 +67,10 @@ void Resampler::drain(const double* interleaved, int64_t frames, std::vector<dou
                          kChunkFrames, &made);
         if (error != nullptr) {
             throw RenderError(std::string("resampling failed: ") + error);
+        }
+        if (interleaved != nullptr && frames > 0 && used == 0 && made == 0) {
+            // Never seen; without it a library that stopped taking input would hang the render.
+            throw RenderError("resampling stalled");
         }
         out.insert(out.end(), room_.data(), room_.data() + made * kChannels);
         framesOut_ += static_cast<int64_t>(made);
