@@ -55,8 +55,8 @@ std::string rateWarning(const RenderRates& rates) {
     if (rates.plugin > kHighestFullRate) {
         return runs + ", above 768 kHz, where its high cut closes as the rate rises (its " +
                "coefficient is HSpeakr^(rate/44100)): the sound grows dull, then quiet (at the " +
-               "default setting a 1 kHz tone comes out 34 dB down at 1.2 MHz and silent from " +
-               "about 3 MHz)";
+               "default setting a 1 kHz tone comes out 34 dB quieter at 1.2 MHz than at " +
+               "44.1 kHz, and silent from about 3 MHz)";
     }
     return "";
 }
