@@ -32,6 +32,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Stopped from outside, the stage still stops its servers.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # sshd started as root needs its privilege-separation folder; a fresh container has none.
 if [ "$(id -u)" -eq 0 ] && [ ! -d /run/sshd ]; then
@@ -46,12 +49,12 @@ ssh-keygen -q -t ed25519 -N '' -C larkvane-ci-host -f "$work/host_key"
 ssh-keygen -q -t ed25519 -N '' -C larkvane-ci-user -f "$work/user_key"
 cp "$work/user_key.pub" "$work/authorized_keys"
 
-# A port nobody listens on yet.
+# A port nobody listens on yet at `address`: a connection to it is refused.
 free_port() {
-  local port
+  local address=$1 port
   for _ in $(seq 50); do
     port=$((20000 + RANDOM % 40000))
-    ss -Hltn "sport = :$port" | grep -q . || { echo "$port"; return; }
+    (exec 3<>"/dev/tcp/$address/$port") 2>/dev/null || { echo "$port"; return; }
   done
   echo "error: no free port found" >&2
   return 1
@@ -61,7 +64,7 @@ free_port() {
 # renderer on the PATH, as an installed machine has it.
 start_server() {
   local name=$1 address=$2 port home=$work/home-$1
-  port=$(free_port)
+  port=$(free_port "$address")
   mkdir -p "$home"
   cat >"$work/sshd-$name.conf" <<EOF
 ListenAddress $address:$port
