@@ -10,9 +10,9 @@
 // Plain and two-lane path, 32-bit and 64-bit samples, at Compres 0 (the saturator sees the input
 // itself) and at the default setting (four stages run). After the runs a table gives each case's
 // median against (a) of its row. Run it on a quiet core: taskset -c N larkvane_worst_case_bench.
+#include "core/Engine.h"
 #include "core/ParameterTable.h"
 #include "dsp/BlockCoefficients.h"
-#include "dsp/Engine.h"
 #include "dsp/EngineState.h"
 #include "dsp/FloatingPointMode.h"
 #include "dsp/PlainPath.h"

@@ -272,7 +272,6 @@ TEST(ModuleSearch, AModuleThatIsNotLarkvaneIsRefusedUnlessNamed) {
     if (installedSystemWide()) {
         GTEST_SKIP() << "a system-wide larkvane.so would be found first";
     }
-    EXPECT_EQ(larkvane::host::kLarkvaneUniqueId, larkvane::kUniqueId);
     LoneRenderer lone;
     const ScratchFolder& f = lone.folder;
     mkdir(f.file("home/.vst").c_str(), 0755);

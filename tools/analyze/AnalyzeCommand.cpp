@@ -113,12 +113,15 @@ void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
         ->type_name("SETTING")
         ->allow_extra_args(false)
         ->needs(analyze);
+    // Rendering reads --rate too, as the output's rate.
     app.add_option("--rate", request.sampleRate,
-                   "With --analyze: the sample rate to measure at, in Hz (default 44100)")
-        ->type_name("HZ")
-        ->needs(analyze);
-    for (const char* renderOnly : {"INPUT", "--output", "--save-preset", "--tail", "--format",
-                                   "--bits", "--block", "--list", "--instance", "--preroll"}) {
+                   "With --analyze: the sample rate to measure at, in Hz (default 44100). "
+                   "Rendering: the output file's rate, 8000 to 768000 Hz, converted by the "
+                   "resampler of --oversample (default: the input's)")
+        ->type_name("HZ");
+    for (const char* renderOnly :
+         {"INPUT", "--output", "--save-preset", "--tail", "--format", "--bits", "--block", "--list",
+          "--instance", "--preroll", "--oversample"}) {
         if (const CLI::Option* other = app.get_option_no_throw(renderOnly)) {
             request.refused.push_back(other);
         }

@@ -84,7 +84,7 @@ std::string chooseModule(const std::string& requested, std::string& error) {
 }
 
 std::string notLarkvane(const std::string& path, int32_t uniqueId) {
-    if (uniqueId == kLarkvaneUniqueId) {
+    if (uniqueId == kVst2UniqueId) {
         return "";
     }
     return "module '" + fullPath(path) + "' is not Larkvane: its ID is '" +

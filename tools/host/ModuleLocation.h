@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vst/AEffect.h"
+#include "core/PluginIdentity.h"
 
 #include <cstdint>
 #include <string>
@@ -21,11 +21,9 @@ std::vector<std::string> moduleFolders();
 // Empty, with a message listing every folder searched, when there is none.
 std::string chooseModule(const std::string& requested, std::string& error);
 
-// Larkvane's unique ID, 'lkvn', which a module found by the search must carry.
-constexpr int32_t kLarkvaneUniqueId = vst::fourCharCode('l', 'k', 'v', 'n');
-
 // For a module the search found: empty when `uniqueId` is Larkvane's, else the message that
-// refuses it (a larkvane.so that is some other plug-in must not render unnoticed).
+// refuses it; a found module must carry kVst2UniqueId (a larkvane.so that is some other plug-in
+// must not render unnoticed).
 std::string notLarkvane(const std::string& path, int32_t uniqueId);
 
 // The module's full path, for telling the user which file was loaded.

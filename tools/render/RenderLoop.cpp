@@ -35,7 +35,7 @@ class OutputSpool {
     }
 
     // Every frame again, each sample times `scale`, in blocks of `blockFrames`.
-    template <typename Sample> void replay(double scale, int blockFrames, SoundWriter& sink) {
+    template <typename Sample> void replay(double scale, int blockFrames, StereoSink& sink) {
         if (lseek(fd_, 0, SEEK_SET) != 0) {
             throw RenderError("cannot read back the output to normalize: " + systemError(errno));
         }
@@ -69,7 +69,7 @@ template <typename Sample> bool finite(Sample s) {
 }
 
 template <typename Sample>
-RenderStats renderWith(host::PluginHost& plugin, StereoSource& source, SoundWriter& sink,
+RenderStats renderWith(host::PluginHost& plugin, StereoSource& source, StereoSink& sink,
                        const RenderSettings& settings,
                        const std::function<void(int64_t)>& progress) {
     const auto block = static_cast<std::size_t>(settings.blockFrames);
@@ -149,7 +149,7 @@ RenderStats renderWith(host::PluginHost& plugin, StereoSource& source, SoundWrit
 
 } // namespace
 
-RenderStats renderThrough(host::PluginHost& plugin, StereoSource& source, SoundWriter& sink,
+RenderStats renderThrough(host::PluginHost& plugin, StereoSource& source, StereoSink& sink,
                           const RenderSettings& settings,
                           const std::function<void(int64_t)>& progress) {
     return settings.doublePath ? renderWith<double>(plugin, source, sink, settings, progress)

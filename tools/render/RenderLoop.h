@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SoundFile.h"
+#include "StereoSink.h"
 #include "StereoSource.h"
 #include "tools/host/PluginHost.h"
 
@@ -28,7 +28,7 @@ struct RenderStats {
 // plug-in in blocks of at most blockFrames, and writes every output frame after the pre-roll.
 // `progress` hears the frames done so far. With normalizePeak, the output waits in a temporary
 // file until its peak is known, then is written scaled.
-RenderStats renderThrough(host::PluginHost& plugin, StereoSource& source, SoundWriter& sink,
+RenderStats renderThrough(host::PluginHost& plugin, StereoSource& source, StereoSink& sink,
                           const RenderSettings& settings,
                           const std::function<void(int64_t)>& progress = {});
 

@@ -162,6 +162,13 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "The plug-in module to load (default: larkvane.so beside this program, "
                    "then in ../lib/vst, $VST_PATH, ~/.vst, /usr/local/lib/vst, /usr/lib/vst)")
         ->type_name("PATH");
+    app.add_option("--oversample", o.oversample,
+                   "Run the plug-in at 2 or 4 times the input's rate, between a high-quality "
+                   "up- and down-sampler (libsoxr), so its harmonics alias less and a rate "
+                   "below 24.8 kHz can be rendered as the plug-in is made for; --tail and "
+                   "--preroll keep their length in time (default 1: the input's rate)")
+        ->type_name("1|2|4")
+        ->check(CLI::IsMember(std::vector<std::string>{"1", "2", "4"}));
     app.add_flag("-q,--quiet", o.quiet, "No progress bar and no summary; errors still show");
     app.add_flag("--demo", o.demo, "Render the built-in demo riff (what no INPUT renders)");
     app.add_option("--dither", o.dither,

@@ -12,9 +12,13 @@
 #include "Progress.h"
 #include "RenderError.h"
 #include "RenderLoop.h"
+#include "RenderRates.h"
+#include "ResampledStreams.h"
+#include "Resampler.h"
 #include "SoundFile.h"
 #include "StandardStreams.h"
 #include "StereoSource.h"
+#include "core/PluginIdentity.h"
 #include "tools/host/ModuleLocation.h"
 #include "tools/host/PluginHost.h"
 
@@ -111,6 +115,16 @@ bool standardInputCarriesData() {
            (S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
+void checkRateRequest(const RenderOptions& o) {
+    if (o.rate && !outputRateProblem(*o.rate).empty()) {
+        throw UsageError(outputRateProblem(*o.rate));
+    }
+}
+
+RenderRates ratesOf(const RenderOptions& o, const StereoSource& source) {
+    return planRates(source.sampleRate(), o.oversample, o.rate ? static_cast<int>(*o.rate) : 0);
+}
+
 // What the command line alone shows to be wrong with the output, before any file is opened.
 void checkOutputRequest(const RenderOptions& o) {
     if (namesStandardStream(o.input) && o.output.empty()) {
@@ -118,6 +132,7 @@ void checkOutputRequest(const RenderOptions& o) {
                          "output)");
     }
     outputFormat(o, o.output, AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
+    checkRateRequest(o);
 }
 
 OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
@@ -142,10 +157,10 @@ OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
 }
 
 // Renders `o.input` (or the demo) through `plugin` into its output; `begin` hears the frames
-// to render, `progress` the frames done.
+// to render, `progress` the frames done, `warnings` (when not null) what the rate does.
 RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
                              const std::function<void(int64_t)>& begin,
-                             const std::function<void(int64_t)>& progress) {
+                             const std::function<void(int64_t)>& progress, std::FILE* warnings) {
     auto source = openSource(o);
     const OutputPlan plan = planOutput(o, *source);
     RenderSummary summary;
@@ -155,11 +170,18 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
         summary.kept = true;
         return summary;
     }
+    const RenderRates rates = ratesOf(o, *source);
+    if (warnings != nullptr && plugin.uniqueId() == kVst2UniqueId && !rateWarning(rates).empty()) {
+        std::fprintf(warnings, "larkvane-render: %s\n", rateWarning(rates).c_str());
+    }
+    if (rates.resamplesInput()) {
+        source = std::make_unique<ResampledSource>(std::move(source), rates.plugin);
+    }
     RenderSettings settings;
     settings.doublePath = o.doublePath;
     settings.blockFrames = o.blockFrames;
     settings.tailFrames = std::llround(o.tailSeconds * source->sampleRate());
-    settings.prerollFrames = o.prerollFrames;
+    settings.prerollFrames = o.prerollFrames * o.oversample;
     settings.inputGain = o.gainDb == 0.0 ? 1.0 : decibelsToGain(o.gainDb);
     settings.normalizePeak = o.normalize ? decibelsToGain(o.normalizeDbfs) : 0.0;
     if (settings.doublePath && !plugin.canDoubleReplacing()) {
@@ -169,23 +191,31 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
     WriteOptions writing;
     writing.tpdfDither = o.dither == "tpdf";
     writing.keepExisting = o.noClobber;
-    SoundWriter sink(plan.path, plan.format, source->sampleRate(), writing);
+    SoundWriter file(plan.path, plan.format, rates.output, writing);
+    std::optional<ResampledSink> resampled;
+    if (rates.resamplesOutput()) {
+        resampled.emplace(file, rates.plugin, rates.output);
+    }
+    StereoSink& sink = resampled ? static_cast<StereoSink&>(*resampled) : file;
     begin(source->frames() + settings.tailFrames);
     const auto started = std::chrono::steady_clock::now();
     plugin.start(static_cast<float>(source->sampleRate()), settings.blockFrames);
     RenderStats stats;
     try {
         stats = renderThrough(plugin, *source, sink, settings, progress);
+        if (resampled) {
+            resampled->finish();
+        }
     } catch (...) {
         plugin.stop();
         throw;
     }
     plugin.stop();
-    sink.commit();
+    file.commit();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
 
     summary.seconds = static_cast<double>(stats.frames) / source->sampleRate();
-    summary.peak = stats.peak;
+    summary.peak = resampled ? resampled->peak() : stats.peak;
     summary.wallSeconds = took.count();
     summary.module = host::fullPath(plugin.modulePath());
     const int e = plan.format.encoding;
@@ -202,7 +232,7 @@ void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report)
     try {
         summary = renderToOutput(
             plugin, o, [&](int64_t total) { bar.emplace(!o.quiet && stderrIsTerminal(), total); },
-            [&bar](int64_t done) { bar->update(done); });
+            [&bar](int64_t done) { bar->update(done); }, report);
     } catch (...) {
         if (bar) {
             bar->finish();
@@ -247,10 +277,12 @@ void checkBatchRequest(const RenderOptions& o) {
         throw UsageError("with several inputs, -o names a folder, and '" + o.output + "' is none");
     }
     outputFormat(o, "", AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
+    checkRateRequest(o);
 }
 
 // Where each input goes and how long it is. Inputs that do not open fail on their own turn.
-std::vector<BatchFile> planBatch(const RenderOptions& o) {
+// Rate warnings go to `warnings` (when not null) here, before the progress line starts.
+std::vector<BatchFile> planBatch(const RenderOptions& o, std::FILE* warnings) {
     std::vector<BatchFile> files;
     for (const std::string& input : o.inputs) {
         BatchFile file;
@@ -260,7 +292,12 @@ std::vector<BatchFile> planBatch(const RenderOptions& o) {
             const AudioFormat format = outputFormat(o, "", source.format());
             file.output = o.output.empty() ? defaultOutputPath(input, format.container)
                                            : outputPathIn(o.output, input, format.container);
-            file.frames = source.frames() + std::llround(o.tailSeconds * source.sampleRate());
+            file.frames = (source.frames() + std::llround(o.tailSeconds * source.sampleRate())) *
+                          o.oversample;
+            const std::string warning = rateWarning(ratesOf(o, source));
+            if (warnings != nullptr && !warning.empty()) {
+                std::fprintf(warnings, "larkvane-render: %s: %s\n", input.c_str(), warning.c_str());
+            }
         } catch (const RenderError& e) {
             file.failure = e.what();
             file.failureIsUsage = dynamic_cast<const UsageError*>(&e) != nullptr;
@@ -293,12 +330,12 @@ std::vector<BatchFile> planBatch(const RenderOptions& o) {
 // Every input on an instance of its own, made on a fresh thread, as rendering it alone does.
 // Returns the exit status.
 int renderSeveral(const RenderOptions& o, const std::optional<Preset>& preset,
-                  const std::string& modulePath, std::FILE* errors) {
+                  const std::string& modulePath, bool larkvane, std::FILE* errors) {
     if (!o.output.empty() && o.output.back() == '/' &&
         !namesFolder(o.output.substr(0, o.output.size() - 1))) {
         throw RenderError("cannot write into '" + o.output + "': no such folder");
     }
-    const std::vector<BatchFile> files = planBatch(o);
+    const std::vector<BatchFile> files = planBatch(o, larkvane ? errors : nullptr);
     planOutputs(static_cast<int>(files.size()));
     const auto renderFile = [&o, &preset,
                              &modulePath](const BatchFile& file,
@@ -310,7 +347,7 @@ int renderSeveral(const RenderOptions& o, const std::optional<Preset>& preset,
         auto plugin = loadPlugin(one);
         configure(*plugin, one, preset);
         return renderToOutput(
-            *plugin, one, [](int64_t) {}, progress);
+            *plugin, one, [](int64_t) {}, progress, nullptr);
     };
     const BatchOutcome outcome = renderBatch(files, o.jobs, o.quiet, renderFile, errors);
     const std::string kept =
@@ -387,7 +424,9 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
         // This instance stays, so the module stays loaded between files; each file's thread
         // makes instances of its own.
         const std::string modulePath = host::fullPath(plugin->modulePath());
-        if (const int status = renderSeveral(o, preset, modulePath, errors); status != 0) {
+        if (const int status =
+                renderSeveral(o, preset, modulePath, plugin->uniqueId() == kVst2UniqueId, errors);
+            status != 0) {
             throw SeveralFailed{status};
         }
         return;
@@ -440,6 +479,7 @@ int readPresetSettings(const RenderOptions& options, std::vector<text::Assignmen
 
 int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* errors) {
     handleInterruptions();
+    pinResamplerEngine();
     try {
         run(options, report, errors);
         return 0;

@@ -3,6 +3,7 @@
 #include "AtomicOutput.h"
 #include "AudioFormat.h"
 #include "SampleConversion.h"
+#include "StereoSink.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,16 +57,16 @@ struct WriteOptions {
 // A stereo audio file written with libsndfile into an AtomicOutput: it appears under its name
 // (or, for "-", on standard output) only after commit(). Integer samples come from our own
 // conversion (SampleConversion.h), not the library's.
-class SoundWriter {
+class SoundWriter final : public StereoSink {
   public:
     SoundWriter(const std::string& path, AudioFormat format, int sampleRate,
                 WriteOptions options = {});
-    ~SoundWriter();
+    ~SoundWriter() override;
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
-    void writeStereo(const float* interleaved, int64_t frames);
-    void writeStereo(const double* interleaved, int64_t frames);
+    void writeStereo(const float* interleaved, int64_t frames) override;
+    void writeStereo(const double* interleaved, int64_t frames) override;
     void commit();
 
   private:

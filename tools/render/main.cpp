@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
         // Help and version end well; any other parse error is a usage error (status 2).
         return app.exit(e) == 0 ? 0 : 2;
     }
+    if (app.count("--rate") > 0) {
+        options.rate = analysis.sampleRate;
+    }
     if (!analysis.picturePath.empty()) {
         analysis.modulePath = options.plugin;
         analysis.sets = options.settings;
