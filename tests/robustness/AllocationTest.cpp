@@ -129,11 +129,13 @@ template <typename Function> Function realFunction(const char* name) {
 }
 
 // glibc's own allocator under its internal names, so a plain malloc in the module counts too.
+// NOLINTBEGIN(bugprone-reserved-identifier): they are glibc's names, declared to be called
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
+// NOLINTEND(bugprone-reserved-identifier)
 
 void* malloc(std::size_t size) {
     countAllocation();

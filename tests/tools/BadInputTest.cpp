@@ -160,7 +160,7 @@ const BadCase kCases[] = {
      [](const ScratchFolder& f) {
          writeGoodInput(f, "in.wav");
          RunLimits small;
-         small.maxFileBytes = 48 * 1024;
+         small.maxFileBytes = 48L * 1024;
          return BadRun{{f.file("in.wav"), "-o", f.file("out.wav")},
                        "File too large",
                        f.file("out.wav"),
@@ -171,7 +171,7 @@ const BadCase kCases[] = {
          writeGoodInput(f, "in.wav");
          putFileBytes(f.file("in-larkvane.wav"), {'o', 'l', 'd'});
          RunLimits small;
-         small.maxFileBytes = 48 * 1024;
+         small.maxFileBytes = 48L * 1024;
          return BadRun{{f.file("in.wav")}, "File too large", f.file("in-larkvane.wav"), small};
      }},
     {"PluginMissing",
@@ -265,6 +265,7 @@ TEST_P(BadInput, ClearErrorNothingWrittenInputUntouched) {
     const BadRun setup = GetParam().prepare(folder);
     const std::vector<std::string> before = folder.names();
     std::vector<std::vector<uint8_t>> contents;
+    contents.reserve(before.size());
     for (const std::string& name : before) {
         contents.push_back(fileBytes(folder.file(name)));
     }

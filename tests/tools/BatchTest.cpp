@@ -127,6 +127,7 @@ TEST(BatchFailures, AFailedFileStopsNoOtherAndTheStatusIsOne) {
     EXPECT_EQ(run.status, 1);
     expectSameFiles(inputs, folder.file("alone"), out.path());
     std::vector<std::string> rendered;
+    rendered.reserve(inputs.size());
     for (const std::string& input : inputs) {
         rendered.push_back(fileName(input));
     }

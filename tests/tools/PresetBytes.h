@@ -69,7 +69,7 @@ inline std::vector<uint8_t> programHead(const PresetHeader& h) {
 }
 
 inline std::vector<uint8_t> programChunkFile(const std::vector<uint8_t>& chunk,
-                                             PresetHeader h = {}) {
+                                             const PresetHeader& h = {}) {
     std::vector<uint8_t> body = programHead(h);
     putBig(body, static_cast<uint32_t>(chunk.size()));
     body.insert(body.end(), chunk.begin(), chunk.end());
@@ -87,7 +87,8 @@ inline std::vector<uint8_t> programParametersFile(const std::vector<float>& valu
     return wrap(body);
 }
 
-inline std::vector<uint8_t> bankChunkFile(const std::vector<uint8_t>& chunk, PresetHeader h = {}) {
+inline std::vector<uint8_t> bankChunkFile(const std::vector<uint8_t>& chunk,
+                                          const PresetHeader& h = {}) {
     std::vector<uint8_t> body;
     putText(body, "FBCh");
     putBig(body, 2);

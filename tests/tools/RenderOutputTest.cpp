@@ -267,6 +267,7 @@ std::string onTerminal(const std::vector<std::string>& args) {
     std::vector<std::string> words{LARKVANE_RENDER_PATH};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }

@@ -295,9 +295,9 @@ TEST(TwoLaneFrames, InPlaceAndCrosswiseBuffersGiveThePlainResult) {
     }
 }
 
-// An output that overlaps its input at an offset sees its own earlier frames (ahead of the input)
-// or overwrites frames still to be read (behind it): the bits depend on the order of reads and
-// writes, and every layout must give the plain path's.
+// An output that overlaps an input at an offset, its own channel's or the other's, sees its own
+// earlier frames (ahead of the input) or overwrites frames still to be read (behind it): the bits
+// depend on the order of reads and writes, and every layout must give the plain path's.
 template <typename Sample> void expectPlainBitsAtEveryOffset() {
     const BlockCoefficients k = makeBlockCoefficients(test::defaultSetting(), 44100);
     std::mt19937_64 random(11);
@@ -306,26 +306,30 @@ template <typename Sample> void expectPlainBitsAtEveryOffset() {
     const StereoBlock block = makeBlock(Signal::Noise, kFrames + 2 * kMargin, random);
     EngineState start;
     initEngineState(start);
-    for (int offset = -kMargin; offset <= kMargin; ++offset) {
-        SCOPED_TRACE(testing::Message() << "output at input " << std::showpos << offset);
-        std::vector<Sample> memory[2][2];
-        EngineState states[2] = {start, start};
-        for (int run = 0; run < 2; ++run) {
-            memory[run][0].assign(block.left.begin(), block.left.end());
-            memory[run][1].assign(block.right.begin(), block.right.end());
-            const Sample* ins[2] = {memory[run][0].data() + kMargin,
-                                    memory[run][1].data() + kMargin};
-            Sample* outs[2] = {memory[run][0].data() + kMargin + offset,
-                               memory[run][1].data() + kMargin + offset};
-            if (run == 0) {
-                processFramesPlain(states[run], k, ins, outs, kFrames);
-            } else {
-                processFramesOnChosenPath(states[run], k, ins, outs, kFrames);
+    for (const bool crossed : {false, true}) {
+        for (int offset = -kMargin; offset <= kMargin; ++offset) {
+            SCOPED_TRACE(testing::Message() << (crossed ? "crossed, " : "") << "output at input "
+                                            << std::showpos << offset);
+            std::vector<Sample> memory[2][2];
+            EngineState states[2] = {start, start};
+            for (int run = 0; run < 2; ++run) {
+                memory[run][0].assign(block.left.begin(), block.left.end());
+                memory[run][1].assign(block.right.begin(), block.right.end());
+                const Sample* ins[2] = {memory[run][0].data() + kMargin,
+                                        memory[run][1].data() + kMargin};
+                const int left = crossed ? 1 : 0;
+                Sample* outs[2] = {memory[run][left].data() + kMargin + offset,
+                                   memory[run][1 - left].data() + kMargin + offset};
+                if (run == 0) {
+                    processFramesPlain(states[run], k, ins, outs, kFrames);
+                } else {
+                    processFramesOnChosenPath(states[run], k, ins, outs, kFrames);
+                }
             }
+            EXPECT_TRUE(sameSamples(memory[0][0], memory[1][0]));
+            EXPECT_TRUE(sameSamples(memory[0][1], memory[1][1]));
+            EXPECT_TRUE(sameBytes(states[0], states[1]));
         }
-        EXPECT_TRUE(sameSamples(memory[0][0], memory[1][0]));
-        EXPECT_TRUE(sameSamples(memory[0][1], memory[1][1]));
-        EXPECT_TRUE(sameBytes(states[0], states[1]));
     }
 }
 

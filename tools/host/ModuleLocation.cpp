@@ -62,8 +62,7 @@ std::vector<std::string> moduleFolders() {
 
 std::string chooseModule(const std::string& requested, std::string& error) {
     if (!requested.empty()) {
-        const std::string path =
-            requested.find('/') == std::string::npos ? "./" + requested : requested;
+        std::string path = requested.find('/') == std::string::npos ? "./" + requested : requested;
         if (!exists(path)) {
             error = "cannot load plug-in '" + path + "': " + std::strerror(errno);
             return "";

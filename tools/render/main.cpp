@@ -5,9 +5,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <exception>
 #include <iostream>
+#include <new>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     CLI::App app;
     larkvane::render::RenderOptions options;
     larkvane::render::describeOptions(app, options);
@@ -37,4 +42,19 @@ int main(int argc, char** argv) {
         return larkvane::analyze::runAnalyze(analysis, std::cerr);
     }
     return larkvane::render::runRenderTool(options);
+}
+
+} // namespace
+
+// Whatever escapes the commands (memory running out while the options or a picture are made)
+// ends in a message and status 1, not in an abort.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("larkvane-render: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "larkvane-render: %s\n", e.what());
+    }
+    return 1;
 }
