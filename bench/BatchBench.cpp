@@ -3,8 +3,8 @@
 // x_realtime is seconds of audio per second of wall time over the whole run.
 
 #include "BenchFiles.h"
-#include "RenderOptions.h"
-#include "RenderTool.h"
+#include "tools/render/RenderOptions.h"
+#include "tools/render/RenderTool.h"
 
 #include <benchmark/benchmark.h>
 

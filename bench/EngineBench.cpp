@@ -1,7 +1,7 @@
 // ns per stereo frame and real-time factor at 44.1 kHz, plain and two-lane path, in one binary.
+#include "core/Engine.h"
 #include "core/ParameterTable.h"
 #include "dsp/BlockCoefficients.h"
-#include "dsp/Engine.h"
 #include "dsp/EngineState.h"
 #include "dsp/FloatingPointMode.h"
 #include "dsp/PlainPath.h"

@@ -1,10 +1,12 @@
-// The same blocks through the four modules as their hosts load them: the VST 2.4 module through
-// its entry, the LV2 and LADSPA modules through their descriptors, the CLAP module through
-// clap_entry. What a format costs on top of the engine shows as the difference in time per
-// frame. Then a CLAP block split at 8 parameter events against its nine parts run as blocks.
+// The same blocks through the modules as their hosts load them: the VST 2.4 module through its
+// entry, the LV2 and LADSPA modules through their descriptors, the VST3 module through its
+// factory, the CLAP module through clap_entry. What a format costs on top of the engine shows as
+// the difference in time per frame. Beside them, a VST3 and a CLAP block split at 8 parameter
+// changes against its parts as blocks of their own.
 
 #include "tests/formats/FormatModules.h"
 #include "tests/support/DefaultSetting.h"
+#include "tests/support/Vst3Host.h"
 #include "tools/host/ClapHost.h"
 
 #include <benchmark/benchmark.h>
@@ -84,7 +86,34 @@ class ClapInstance final : public FormatInstance {
     larkvane::host::ClapEventList noEvents_;
 };
 
-enum Format { kVst, kLv2, kLadspa, kClap };
+// The VST3 module with an empty change list, as hosts hand one over with every block.
+class Vst3FormatInstance final : public FormatInstance {
+  public:
+    explicit Vst3FormatInstance(const std::array<float, 10>& values)
+        : instance_(LARKVANE_VST3_MODULE) {
+        for (uint32_t i = 0; i < 10; ++i) {
+            instance_.controller()->setParamNormalized(i, values[i]);
+        }
+        instance_.start(44100.0, vst3::kSample32);
+    }
+    void process(float** inputs, float** outputs, uint32_t frames) override {
+        process(inputs, outputs, frames, noChanges_);
+    }
+    void process(float** inputs, float** outputs, uint32_t frames,
+                 larkvane::test::TestParameterChanges& changes) {
+        larkvane::test::StereoBus<float> in(inputs[0], inputs[1]);
+        larkvane::test::StereoBus<float> out(outputs[0], outputs[1]);
+        vst3::ProcessData data =
+            larkvane::test::processData(&in, &out, static_cast<int32_t>(frames), &changes);
+        instance_.processor()->process(data);
+    }
+
+  private:
+    larkvane::test::Vst3Instance instance_;
+    larkvane::test::TestParameterChanges noChanges_;
+};
+
+enum Format { kVst, kLv2, kLadspa, kVst3, kClap };
 enum Setting { kDefaults, kHeaviest };
 
 std::unique_ptr<FormatInstance> makeInstance(Format format, Setting setting) {
@@ -99,6 +128,8 @@ std::unique_ptr<FormatInstance> makeInstance(Format format, Setting setting) {
         return std::make_unique<PortedFormatInstance>(formattest::Format::Lv2, values);
     case kLadspa:
         return std::make_unique<PortedFormatInstance>(formattest::Format::Ladspa, values);
+    case kVst3:
+        return std::make_unique<Vst3FormatInstance>(values);
     case kClap:
         return std::make_unique<ClapInstance>(values);
     }
@@ -106,8 +137,8 @@ std::unique_ptr<FormatInstance> makeInstance(Format format, Setting setting) {
 }
 
 // Frames of a guitar-like signal at about -12 dBFS, the same for every format.
-struct StereoFrames {
-    explicit StereoFrames(uint32_t frames)
+struct StereoSignal {
+    explicit StereoSignal(uint32_t frames)
         : left(frames), right(frames), outLeft(frames), outRight(frames) {
         for (uint32_t i = 0; i < frames; ++i) {
             left[i] = static_cast<float>(0.25 * std::sin(0.0312 * i) + 0.02 * std::sin(1.7 * i));
@@ -127,11 +158,11 @@ void countFrames(benchmark::State& state, uint32_t frames) {
 
 void formatBlocks(benchmark::State& state, Format format, Setting setting) {
     const uint32_t frames = static_cast<uint32_t>(state.range(0));
-    StereoFrames audio(frames);
+    StereoSignal signal(frames);
     std::unique_ptr<FormatInstance> instance = makeInstance(format, setting);
     for (auto _ : state) {
-        instance->process(audio.inputs, audio.outputs, frames);
-        benchmark::DoNotOptimize(audio.outLeft.data());
+        instance->process(signal.inputs, signal.outputs, frames);
+        benchmark::DoNotOptimize(signal.outLeft.data());
         benchmark::ClobberMemory();
     }
     countFrames(state, frames);
@@ -147,7 +178,7 @@ uint32_t changeFrame(uint32_t k, uint32_t frames) {
 
 void clapSplitBlock(benchmark::State& state, bool asParts) {
     const uint32_t frames = static_cast<uint32_t>(state.range(0));
-    StereoFrames audio(frames);
+    StereoSignal audio(frames);
     larkvane::host::ClapInstance instance(clapModule(), 44100.0,
                                           larkvane::host::FailurePolicy::abort);
     larkvane::host::ClapEventList events;
@@ -179,10 +210,64 @@ void clapSplitBlock(benchmark::State& state, bool asParts) {
     countFrames(state, frames);
 }
 
-// Formats side by side for each setting and block size, so a drifting machine hits all four.
+// Eight changes of Compres spread over the block, alternating between two values, so that every
+// part's set-up differs from the one before.
+constexpr int32_t kChanges = 8;
+double changedValue(int32_t k) {
+    return k % 2 == 0 ? 0.9 : 0.3;
+}
+int32_t changeOffset(int32_t k, uint32_t frames) {
+    return static_cast<int32_t>((k + 1) * frames / (kChanges + 1));
+}
+
+// One block that brings the changes at their offsets, split by the plug-in.
+void splitBlock(benchmark::State& state) {
+    const uint32_t frames = static_cast<uint32_t>(state.range(0));
+    StereoSignal signal(frames);
+    Vst3FormatInstance instance(larkvane::test::defaultSetting());
+    std::vector<larkvane::test::ChangePoint> points;
+    for (int32_t k = 0; k < kChanges; ++k) {
+        points.push_back({larkvane::kCompres, changeOffset(k, frames), changedValue(k)});
+    }
+    larkvane::test::TestParameterChanges changes(points);
+    for (auto _ : state) {
+        instance.process(signal.inputs, signal.outputs, frames, changes);
+        benchmark::DoNotOptimize(signal.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+    countFrames(state, frames);
+}
+
+// The same parts as blocks of their own, each bringing its change at offset 0.
+void partsAsBlocks(benchmark::State& state) {
+    const uint32_t frames = static_cast<uint32_t>(state.range(0));
+    StereoSignal signal(frames);
+    Vst3FormatInstance instance(larkvane::test::defaultSetting());
+    std::vector<larkvane::test::TestParameterChanges> changes(kChanges + 1);
+    for (int32_t k = 0; k < kChanges; ++k) {
+        changes[k + 1] =
+            larkvane::test::TestParameterChanges({{larkvane::kCompres, 0, changedValue(k)}});
+    }
+    for (auto _ : state) {
+        int32_t start = 0;
+        for (int32_t part = 0; part <= kChanges; ++part) {
+            const int32_t end =
+                part < kChanges ? changeOffset(part, frames) : static_cast<int32_t>(frames);
+            float* in[2] = {signal.inputs[0] + start, signal.inputs[1] + start};
+            float* out[2] = {signal.outputs[0] + start, signal.outputs[1] + start};
+            instance.process(in, out, static_cast<uint32_t>(end - start), changes[part]);
+            start = end;
+        }
+        benchmark::DoNotOptimize(signal.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+    countFrames(state, frames);
+}
+
+// Formats side by side for each setting and block size, so a drifting machine hits all of them.
 void registerAll() {
     const std::pair<Format, const char*> formats[] = {
-        {kVst, "VST2"}, {kLv2, "LV2"}, {kLadspa, "LADSPA"}, {kClap, "CLAP"}};
+        {kVst, "VST2"}, {kLv2, "LV2"}, {kLadspa, "LADSPA"}, {kVst3, "VST3"}, {kClap, "CLAP"}};
     const std::pair<Setting, const char*> settings[] = {{kDefaults, "defaults"},
                                                         {kHeaviest, "heaviest"}};
     for (const auto& [setting, settingName] : settings) {
@@ -204,6 +289,8 @@ void registerAll() {
         benchmark::RegisterBenchmark("SplitBlock/CLAP/9_blocks_of_the_parts",
                                      [](benchmark::State& state) { clapSplitBlock(state, true); })
             ->Arg(block);
+        benchmark::RegisterBenchmark("Vst3Changes/split-at-8", splitBlock)->Arg(block);
+        benchmark::RegisterBenchmark("Vst3Changes/parts-as-blocks", partsAsBlocks)->Arg(block);
     }
 }
 

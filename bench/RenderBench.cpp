@@ -3,8 +3,8 @@
 // time.
 
 #include "BenchFiles.h"
-#include "RenderOptions.h"
-#include "RenderTool.h"
+#include "tools/render/RenderOptions.h"
+#include "tools/render/RenderTool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,14 +40,19 @@ class Scratch {
     std::string input_;
 };
 
-void render60sStereo(benchmark::State& state) {
+// The input's render into the scratch folder, quietly.
+larkvane::render::RenderOptions renderOptions() {
     static Scratch scratch;
     larkvane::render::RenderOptions options;
     options.input = scratch.input();
     options.output = scratch.folder() + "/out.wav";
     options.plugin = LARKVANE_MODULE_PATH;
     options.quiet = true;
-    options.doublePath = state.range(0) != 0;
+    return options;
+}
+
+void timeRenders(benchmark::State& state, const larkvane::render::RenderOptions& options,
+                 const std::string& label) {
     for (auto _ : state) {
         if (larkvane::render::runRenderTool(options) != 0) {
             state.SkipWithError("render failed");
@@ -56,13 +61,42 @@ void render60sStereo(benchmark::State& state) {
     }
     state.counters["x_realtime"] = benchmark::Counter(
         kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(options.doublePath ? "64-bit path" : "32-bit path");
+    state.SetLabel(label);
+}
+
+void render60sStereo(benchmark::State& state) {
+    larkvane::render::RenderOptions options = renderOptions();
+    options.doublePath = state.range(0) != 0;
+    timeRenders(state, options, options.doublePath ? "64-bit path" : "32-bit path");
 }
 
 BENCHMARK(render60sStereo)
     ->ArgName("double")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+// The same render through the resampler: --oversample N on the 32-bit path, and (N = 0) the
+// plain render written at 44.1 kHz through --rate.
+void render60sStereoResampled(benchmark::State& state) {
+    larkvane::render::RenderOptions options = renderOptions();
+    if (state.range(0) == 0) {
+        options.rate = 44100.0;
+    } else {
+        options.oversample = static_cast<int>(state.range(0));
+    }
+    timeRenders(state, options,
+                state.range(0) == 0 ? "--rate 44100"
+                                    : "--oversample " + std::to_string(state.range(0)));
+}
+
+BENCHMARK(render60sStereoResampled)
+    ->ArgName("oversample")
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(4)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(2);

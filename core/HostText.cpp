@@ -22,6 +22,7 @@ bool sameText(const char* hostText, const char* ours) noexcept {
     if (hostText == nullptr || ours == nullptr) {
         return false;
     }
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the terminator is compared too
     return std::strncmp(hostText, ours, std::strlen(ours) + 1) == 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "FactoryPresets.h"
 #include "HostText.h"
-#include "dsp/Engine.h"
+#include "core/Engine.h"
 
 namespace larkvane {
 

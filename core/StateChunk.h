@@ -8,7 +8,7 @@
 namespace larkvane {
 
 // The saved state: the ten values as little-endian 32-bit floats in index order, no header.
-constexpr std::size_t kChunkSize = 4 * kParameterCount;
+constexpr std::size_t kChunkSize = std::size_t{4} * kParameterCount;
 
 void encodeChunk(const ParameterValues& values, uint8_t (&chunk)[kChunkSize]);
 

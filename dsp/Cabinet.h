@@ -18,8 +18,13 @@ inline double speakerPole(double v, double k, double& aEntry, double& bEntry) {
 
 // Lower bound first, so a NaN becomes -pi/2. Our sin, correctly rounded: the same bits on every
 // machine.
+inline double saturate(double x, math::SineMemo& memo) {
+    return math::correctlyRoundedSin(std::fmin(std::fmax(x, -kHalfPi), kHalfPi), memo);
+}
+
 inline double saturate(double x) {
-    return math::correctlyRoundedSin(std::fmin(std::fmax(x, -kHalfPi), kHalfPi));
+    math::SineMemo none{};
+    return saturate(x, none);
 }
 
 // Runs the poles j with j < bound, never more than the table holds; a NaN bound runs none.
@@ -56,7 +61,7 @@ inline double highCut(double s, ChannelState& state, const BlockCoefficients& k)
 }
 
 inline double processCabinet(double x, ChannelState& state, const BlockCoefficients& k) {
-    const double s = saturate(x);
+    const double s = saturate(x, state.sine);
     return highCut(lowCut(s, state, k), state, k) * k.outputGain;
 }
 

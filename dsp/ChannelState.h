@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineLimits.h"
+#include "math/Sine.h"
 
 namespace larkvane {
 
@@ -18,7 +19,11 @@ template <typename Lane> struct ChannelMemories {
     Lane compRate;
 };
 
-using ChannelState = ChannelMemories<double>;
+// One channel on the plain path, with the memo of its saturator's sin, which both paths keep
+// alike.
+struct ChannelState : ChannelMemories<double> {
+    math::SineMemo sine;
+};
 
 void resetChannelState(ChannelState& state);
 

@@ -45,7 +45,7 @@ bool allWithinRange(const std::vector<uint8_t>& chunk) {
 } // namespace
 
 std::vector<uint8_t> checkedChunk(const Instance& instance) {
-    const std::vector<uint8_t> first = takeChunk(instance, false);
+    std::vector<uint8_t> first = takeChunk(instance, false);
     require(takeChunk(instance, true) == first, "the preset flag changed the chunk");
     const Instance mirror;
     require(setChunkExact(mirror, first, false) == 0, "effSetChunk did not answer 0");

@@ -5,12 +5,13 @@
 #include "FuzzHost.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
 
 float valueAt(const uint8_t* chunk, int index) {
-    const uint8_t* p = chunk + 4 * index;
+    const uint8_t* p = chunk + std::ptrdiff_t{4} * index;
     const uint32_t bits = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     float x;

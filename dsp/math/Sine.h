@@ -7,6 +7,7 @@
 #include "SineTable.h"
 #include "Triple.h"
 
+#include <cstdint>
 #include <limits>
 
 namespace larkvane::math {
@@ -95,14 +96,41 @@ inline bool sineFastPhaseRounds(SineFast y) {
     return y.lo + err < halfUp && err - y.lo < halfDown;
 }
 
+// The second phase's bounds on its error, proved in Sine.cpp: relative to the result from the
+// second row on, relative to sin(ax) - ax in the first, where ax is exact and so the error is
+// far below an ulp of the result.
+constexpr double kSineSecondError = 0x1p-98;
+constexpr double kSineSecondErrorSmall = 0x1p-86;
+
+// The second phase, for ax in [2^-26, kSineLargest]: the fast phase's reduction in
+// double-double. Undecided only within about 2^-45 of the spacing from a midpoint, where no
+// float's sine lies (tests/math/HardSineArguments.h).
+Rounded sineSecondPhase(double ax);
+
 // The accurate phase, for ax in [2^-26, kSineLargest]: the same reduction in triple-double.
 double sineAccuratePhase(double ax);
+
+// What the fast phase leaves: the second phase, and the accurate one where that is undecided.
+double sineSlowPhases(double ax);
+
+// Which step gives sin(x), for the tests that count how often each is reached.
+enum class SinePhase { Tiny, Fast, Second, Accurate, OutOfRange };
+SinePhase sinePhaseOf(double x);
 
 inline double withSignOf(double magnitude, double x) {
     return doubleOf(bitsOf(magnitude) | (bitsOf(x) & 0x8000000000000000u));
 }
 
-inline double correctlyRoundedSin(double x) {
+// The last argument of one channel that the fast phase could not decide, with its sine: a
+// constant or slowly varying input that is hard to round (a DC offset, a held value) costs the
+// slow phases once, not on every sample. All zero: nothing remembered (+0 never gets here).
+struct SineMemo {
+    uint64_t argumentBits;
+    double value;
+};
+
+// sin(x) without the fast phase: for an x it left undecided, or one outside the range.
+inline double sinOfUndecided(double x, SineMemo& memo) {
     const double ax = doubleOf(bitsOf(x) & 0x7fffffffffffffffu);
     if (ax < kSineTiny) {
         return x;
@@ -110,11 +138,28 @@ inline double correctlyRoundedSin(double x) {
     if (!(ax <= kSineLargest)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    const SineFast y = sineFastPhase(ax);
-    if (sineFastPhaseRounds(y)) {
-        return withSignOf(y.hi, x);
+    if (bitsOf(x) == memo.argumentBits) {
+        return memo.value;
     }
-    return withSignOf(sineAccuratePhase(ax), x);
+    const double y = withSignOf(sineSlowPhases(ax), x);
+    memo = {bitsOf(x), y};
+    return y;
+}
+
+inline double correctlyRoundedSin(double x, SineMemo& memo) {
+    const double ax = doubleOf(bitsOf(x) & 0x7fffffffffffffffu);
+    if (ax >= kSineTiny && ax <= kSineLargest) {
+        const SineFast y = sineFastPhase(ax);
+        if (sineFastPhaseRounds(y)) {
+            return withSignOf(y.hi, x);
+        }
+    }
+    return sinOfUndecided(x, memo);
+}
+
+inline double correctlyRoundedSin(double x) {
+    SineMemo none{};
+    return correctlyRoundedSin(x, none);
 }
 
 } // namespace larkvane::math

@@ -3,7 +3,7 @@
 // correctlyRoundedSin on both SSE2 lanes: the fast phase and its rounding test run in the lanes,
 // operation for operation as in Sine.h, so each lane's bits are the scalar function's. A lane
 // the test cannot decide (about one in 2500), or one outside the range, goes to the scalar
-// function.
+// slow phases, with that lane's memo.
 
 #include "Sine.h"
 
@@ -59,7 +59,7 @@ inline Pair twoProduct(__m128d a, __m128d b) {
 
 } // namespace sinelanes
 
-inline __m128d correctlyRoundedSinTwoLanes(__m128d x) {
+inline __m128d correctlyRoundedSinTwoLanes(__m128d x, SineMemo& memoLeft, SineMemo& memoRight) {
     using namespace sinelanes;
     const __m128d signBit = _mm_set1_pd(-0.0);
     const __m128d ax = _mm_andnot_pd(signBit, x);
@@ -116,9 +116,10 @@ inline __m128d correctlyRoundedSinTwoLanes(__m128d x) {
         return result;
     }
     const int mask = _mm_movemask_pd(decided);
-    const double left = mask & 1 ? _mm_cvtsd_f64(result) : correctlyRoundedSin(_mm_cvtsd_f64(x));
+    const double left =
+        mask & 1 ? _mm_cvtsd_f64(result) : sinOfUndecided(_mm_cvtsd_f64(x), memoLeft);
     const double right = mask & 2 ? _mm_cvtsd_f64(_mm_unpackhi_pd(result, result))
-                                  : correctlyRoundedSin(_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)));
+                                  : sinOfUndecided(_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)), memoRight);
     return _mm_set_pd(right, left);
 }
 

@@ -50,6 +50,30 @@ inline Pair2 twoProduct(double a, double b) {
     return {p, e};
 }
 
+// Double-double product: within 9u^2 |ab| (u = 2^-53) when |a.lo| <= u |a.hi| and |b.lo| <= u
+// |b.hi|: the dropped a.lo b.lo is below u^2 |ab|, the two cross products round by u^2 |ab|
+// each, their sum by 2u^2 |ab|, the sum of the low words by 3u^2 |ab|; twoProduct and fastTwoSum
+// are exact.
+inline Pair2 multiply(Pair2 a, Pair2 b) {
+    const Pair2 p = twoProduct(a.hi, b.hi);
+    const double lo = p.lo + (a.hi * b.lo + a.lo * b.hi);
+    return fastTwoSum(p.hi, lo);
+}
+
+// The same with an exact double: within 3u^2 |ab|.
+inline Pair2 multiply(Pair2 a, double b) {
+    const Pair2 p = twoProduct(a.hi, b);
+    return fastTwoSum(p.hi, p.lo + a.lo * b);
+}
+
+// Double-double sum: within 3u^2 (|a| + |b|) under the same conditions; the callers add terms
+// of one sign or of very different size, so that |a| + |b| stays close to |a + b|.
+inline Pair2 add(Pair2 a, Pair2 b) {
+    const Pair2 s = twoSum(a.hi, b.hi);
+    const double lo = s.lo + (a.lo + b.lo);
+    return fastTwoSum(s.hi, lo);
+}
+
 // The same value with hi the nearest double to the sum of the leading parts and the words in
 // falling order; every step is exact.
 inline Triple renormalize(double s0, double s1, double s2) {
@@ -100,6 +124,26 @@ inline Triple horner(const Triple* c, int count, const Triple& t) {
     Triple p = c[count - 1];
     for (int i = count - 2; i >= 0; --i) {
         p = add(c[i], multiply(p, t));
+    }
+    return p;
+}
+
+// A coefficient's first two words: within u^2 |c| of it.
+inline Pair2 leadingPair(const Triple& c) {
+    return {c.hi, c.mid};
+}
+
+// c[0] + t (c[1] + t (... + t c[count - 1])) in double-double, from c[pairs] on in doubles with
+// t.hi, and t times those in a double too (so within 2u of t times the doubles' sum, beyond that
+// sum's own error): the callers make that product small beside c[pairs - 1].
+inline Pair2 hornerOfPairs(const Triple* c, int pairs, int count, Pair2 t) {
+    double tail = c[count - 1].hi;
+    for (int i = count - 2; i >= pairs; --i) {
+        tail = c[i].hi + t.hi * tail;
+    }
+    Pair2 p = add(leadingPair(c[pairs - 1]), {t.hi * tail, 0.0});
+    for (int i = pairs - 2; i >= 0; --i) {
+        p = add(leadingPair(c[i]), multiply(p, t));
     }
     return p;
 }

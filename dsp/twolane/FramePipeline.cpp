@@ -208,7 +208,7 @@ void runFrames(EngineState& engine, const BlockCoefficients& k, const Sample* co
             compressed = finishStages(xNext, totalNext, side, state, p);
         }
         side.finish();
-        const Lanes saturated = saturate(compressedThis);
+        const Lanes saturated = saturate(compressedThis, engine.left.sine, engine.right.sine);
         if (older.frame >= 0) {
             writeFrame(older.finish(state, p), drawOlder, outputs, older.frame);
         }

@@ -44,9 +44,9 @@ LARKVANE_ALWAYS_INLINE Lanes gainComputer(Lanes total, Lanes& compGain, Lanes& c
 }
 
 // The clamp on both lanes, then our sin's fast phase on both.
-LARKVANE_ALWAYS_INLINE Lanes saturate(Lanes x) {
+LARKVANE_ALWAYS_INLINE Lanes saturate(Lanes x, math::SineMemo& left, math::SineMemo& right) {
     const Lanes c = minWithBound(maxWithBound(x, splat(-kHalfPi)), splat(kHalfPi));
-    return {math::correctlyRoundedSinTwoLanes(c.v)};
+    return {math::correctlyRoundedSinTwoLanes(c.v, left, right)};
 }
 
 // noiseDraws are the random states as they stand before the frame's step.

@@ -2,9 +2,10 @@
 # Each libFuzzer target for a bounded number of executions under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starting from the seed corpus in fuzz/corpus/: host sessions,
 # audio, saved states, the two-lane path against a build of the plain one, the LV2 and LADSPA
-# modules against the VST 2.4 one, and CLAP host sessions against the VST 2.4 module. Any crash,
-# sanitizer report or broken invariant fails the stage and leaves the input in
-# build-fuzz/artifacts/.
+# modules against the VST 2.4 one, the VST3 module through its interfaces, CLAP host sessions
+# against the VST 2.4 module, and the renderer's preset reader and command-line parsing. Any
+# crash, sanitizer report or broken invariant fails the
+# stage and leaves the input in build-fuzz/artifacts/.
 # LARKVANE_FUZZ_SCALE=10 runs ten times as many executions.
 set -euo pipefail
 cd "${ROOT:-.}"
@@ -16,7 +17,7 @@ mkdir -p "$build/artifacts"
 scale=${LARKVANE_FUZZ_SCALE:-1}
 # Executions per target, fifteen to thirty seconds each on one core.
 declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000 [ports]=100000
-  [clap]=8000)
+  [clap]=8000 [vst3]=20000 [preset]=800000 [options]=20000)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
@@ -24,7 +25,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 passed=0
 failed=0
-for target in session process chunk paths ports clap; do
+for target in session process chunk paths ports clap vst3 preset options; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   fuzzer="$build/fuzz/larkvane_fuzz_$target"
@@ -37,7 +38,7 @@ for target in session process chunk paths ports clap; do
     # COVERED_FUNC or UNCOVERED_FUNC with "edges: reached/all". The VST module links the
     # libraries; the others (the plain build, which every target loads and the paths target
     # runs, and the LV2 and LADSPA modules of the ports target) are compiled on their own and
-    # name their sources under NAME-module/.
+    # name their sources under NAME-module/. The parser targets count tools/render and tools/text.
     coverage=$("$fuzzer" -runs=0 -print_coverage=1 "$work" "fuzz/corpus/$target" 2>&1 |
       awk -v root="$source/" '
         /^(UN)?COVERED_FUNC: / {
@@ -49,17 +50,25 @@ for target in session process chunk paths ports clap; do
             module = substr(file, 1, RLENGTH - length("-module/"))
             file = substr(file, RLENGTH + 1)
           }
-          if (file !~ /^(dsp|core|vst|lv2|ladspa|clap)\//) next
+          if (file ~ /^tools\/(render|text)\//) module = "tools"
+          else if (file !~ /^(dsp|core|vst|vst3|lv2|ladspa|clap)\//) next
           split($5, e, "/"); reached[module] += e[1]; edges[module] += e[2]
         }
         END {
-          printf "edges reached in dsp/, core/ and the bindings: VST module %d of %d", reached["vst"], edges["vst"]
-          n = split("plain lv2 ladspa clap", others, " ")
-          label["plain"] = "plain build"; label["lv2"] = "LV2 module"; label["ladspa"] = "LADSPA module"
-          label["clap"] = "CLAP module"
+          if (edges["tools"] > 0) {
+            printf "edges reached in the parsers of tools/render and tools/text: %d of %d", reached["tools"], edges["tools"]
+            exit
+          }
+          printf "edges reached in dsp/, core/ and the bindings:"
+          n = split("vst plain lv2 ladspa vst3 clap", modules, " ")
+          label["vst"] = "VST module"; label["plain"] = "plain build"; label["lv2"] = "LV2 module"
+          label["ladspa"] = "LADSPA module"; label["vst3"] = "VST3 module"; label["clap"] = "CLAP module"
+          separator = " "
           for (i = 1; i <= n; i++)
-            if (reached[others[i]] > 0)
-              printf ", %s %d of %d", label[others[i]], reached[others[i]], edges[others[i]]
+            if (reached[modules[i]] > 0) {
+              printf "%s%s %d of %d", separator, label[modules[i]], reached[modules[i]], edges[modules[i]]
+              separator = ", "
+            }
         }')
     echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1); $coverage"
     passed=$((passed + 1))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds larkvane.dll and larkvane.clap with MinGW-w64 and checks that they export exactly
-# VSTPluginMain and main (one function under both names), and clap_entry, and need no MinGW
-# runtime DLL beside them.
+# Cross-builds larkvane.dll, the VST3 bundle's larkvane.vst3 and larkvane.clap with MinGW-w64 and
+# checks their exports: exactly VSTPluginMain and main, one function under both names; exactly
+# GetPluginFactory, ModuleEntry and ModuleExit; exactly clap_entry. None needs a MinGW runtime
+# DLL beside it.
 set -euo pipefail
 export LC_ALL=C
 cd "${ROOT:-.}"
@@ -12,24 +13,27 @@ command -v "$objdump" >/dev/null || { echo "error: $objdump missing (scripts/ins
 
 build_preset mingw
 
-# check_exports FILE "NAME NAME ": exactly these names, all at one address.
+# check_exports DLL NAMES FUNCTIONS: the exported names, sorted, and how many functions they are.
 check_exports() {
-  local file=$1 want=$2 table names addresses imports
-  table=$("$objdump" -p "$file")
+  local dll=$1 table names addresses imports
+  table=$("$objdump" -p "$dll")
   names=$(printf '%s\n' "$table" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
     sed -n 's/^[[:space:]]*\[ *[0-9]*\] \(.*\)$/\1/p' | sort | tr '\n' ' ')
   addresses=$(printf '%s\n' "$table" | sed -n '/^Export Address Table --/,/^$/p' |
     sed -n 's/.*\] \([0-9a-f]*\) Export RVA$/\1/p' | sort -u | wc -l)
   imports=$(printf '%s\n' "$table" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
-  check "$file: exported names" "$names" "$want"
-  check "$file: distinct export addresses" "$addresses" "1"
+
+  check "$dll: exported names" "$names" "$2"
+  check "$dll: distinct export addresses" "$addresses" "$3"
   case $imports in
-    *libstdc++*|*libgcc*|*libwinpthread*) check "$file: runtime DLLs needed" "$imports" "none of MinGW's" ;;
-    *) check "$file: runtime DLLs needed" "none of MinGW's" "none of MinGW's" ;;
+    *libstdc++*|*libgcc*|*libwinpthread*) check "$dll: runtime DLLs needed" "$imports" "none of MinGW's" ;;
+    *) check "$dll: runtime DLLs needed" "none of MinGW's" "none of MinGW's" ;;
   esac
-  echo "$file imports: $imports"
+  echo "$dll imports: $imports"
 }
-check_exports "$build/larkvane.dll" "VSTPluginMain main "
-check_exports "$build/larkvane.clap" "clap_entry "
+check_exports "$build/larkvane.dll" "VSTPluginMain main " 1
+check_exports "$build/larkvane.vst3/Contents/x86_64-win/larkvane.vst3" \
+  "GetPluginFactory ModuleEntry ModuleExit " 3
+check_exports "$build/larkvane.clap" "clap_entry " 1
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

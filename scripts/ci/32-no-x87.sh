@@ -39,7 +39,7 @@ check_build() {
   local name=$1 objdump=$2 build=$3
   shift 3
   local objects folders=()
-  for f in dsp core vst lv2 ladspa; do
+  for f in dsp core vst vst3 lv2 ladspa; do
     [ ! -d "$build/$f" ] || folders+=("$build/$f")
   done
   objects=$(find "${folders[@]}" \( -name '*.o' -o -name '*.obj' \) -path '*CMakeFiles*' | sort)
@@ -74,7 +74,9 @@ check_build() {
 }
 
 check_build "Linux" objdump build build/larkvane.so build/lib/ladspa/larkvane.so \
-  $(find build -path '*larkvane.lv2*' -name '*.so' 2>/dev/null)
-check_build "Windows" x86_64-w64-mingw32-objdump build-mingw build-mingw/larkvane.dll
+  $(find build -path '*larkvane.lv2*' -name '*.so' 2>/dev/null) \
+  $(find build/larkvane.vst3 -name '*.so' 2>/dev/null)
+check_build "Windows" x86_64-w64-mingw32-objdump build-mingw build-mingw/larkvane.dll \
+  $(find build-mingw/larkvane.vst3 -name '*.vst3' -type f 2>/dev/null)
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -9,6 +9,11 @@
 #   aarch64    the AArch64 build under qemu-user,
 # and the CLAP module of each machine (clap-linux, clap-wine, clap-aarch64), which the matrix
 # hosts through clap_entry, against the same VST 2.4 render.
+# Then larkvane-render's resampled renders (--oversample, --rate), whose resampler is Debian's
+# libsoxr and outside our math rules, compared bit for bit between the GCC build and the clang
+# build, with glibc's FMA and AVX2 code hidden, and with libsoxr asked for its SIMD engine (the
+# renderer pins the plain one, which every x86-64 processor runs). No cross build of libsoxr
+# exists for Windows or AArch64, so those machines are not compared there.
 # One ok or FAIL line per build and case, then `N passed, N failed`; exits non-zero on any FAIL.
 # LARKVANE_KEEP=1 keeps the renders.
 set -euo pipefail
@@ -24,6 +29,9 @@ done
 
 for preset in release asan-clang mingw aarch64; do
   build_preset "$preset" --target larkvane larkvane_clap larkvane-render-matrix >/dev/null
+done
+for preset in release asan-clang; do
+  build_preset "$preset" --target larkvane-render >/dev/null
 done
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/larkvane-cross.XXXXXX")
@@ -107,6 +115,33 @@ for label in "${renders[@]}"; do
   passed=$((passed + $(grep -c '^ok:' <<<"$lines" || true)))
   failed=$((failed + $(grep -c '^FAIL:' <<<"$lines" || true)))
 done
+# The resampled renders: the demo riff through each case, by each build or environment.
+resampled_cases=("--oversample 2 --bits float" "--oversample 4 --double --bits double"
+  "--rate 48000 --bits float" "--oversample 2 --rate 96000 --double --bits double")
+resampled_render() { # label renderer case-number [env...]
+  local label=$1 renderer=$2 n=$3
+  shift 3
+  # shellcheck disable=SC2086 # the case is a list of options
+  env "$@" "$renderer" --quiet ${resampled_cases[$n]} "$out/resampled-in.wav" \
+    -o "$out/resampled-$label-$n.wav" </dev/null
+}
+t0=$(date +%s)
+build/larkvane-render --quiet -o "$out/resampled-in.wav" </dev/null
+for n in "${!resampled_cases[@]}"; do
+  resampled_render gcc build/larkvane-render "$n"
+  resampled_render clang build-asan-clang/larkvane-render "$n"
+  resampled_render no-fma build/larkvane-render "$n" GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA
+  resampled_render simd-asked build/larkvane-render "$n" SOXR_USE_SIMD=1
+  for label in clang no-fma simd-asked; do
+    if cmp -s "$out/resampled-gcc-$n.wav" "$out/resampled-$label-$n.wav"; then
+      echo "ok: resampled $label: ${resampled_cases[$n]}"; passed=$((passed + 1))
+    else
+      echo "FAIL: resampled $label: ${resampled_cases[$n]}: differs from the GCC build's render"
+      failed=$((failed + 1))
+    fi
+  done
+done
+echo "resampled renders: $(($(date +%s) - t0)) s"
 echo "cross-machine stage took $(($(date +%s) - started)) s"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

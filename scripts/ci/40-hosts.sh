@@ -24,15 +24,16 @@ installed() { # prefix files...
   done
 }
 bundle_files=(larkvane.so manifest.ttl larkvane.ttl presets.ttl)
+vst3_module=larkvane.vst3/Contents/$(uname -m)-linux/larkvane.so
 tool_files=(bin/larkvane-render share/man/man1/larkvane-render.1
   share/larkvane/presets/{default,clean-and-dark,heavy-and-bright}.fxp
   share/larkvane/presets/larkvane-factory.fxb)
 installed "$home" .vst/larkvane.so "${bundle_files[@]/#/.lv2/larkvane.lv2/}" .ladspa/larkvane.so \
-  .clap/larkvane.clap "${tool_files[@]}"
+  .clap/larkvane.clap ".vst3/$vst3_module" "${tool_files[@]}"
 # Any other prefix gets the system-wide layout.
 HOME=$home cmake --install "$build" --prefix "$home/usr" >/dev/null
 installed "$home/usr" lib/vst/larkvane.so "${bundle_files[@]/#/lib/lv2/larkvane.lv2/}" \
-  lib/ladspa/larkvane.so lib/clap/larkvane.clap "${tool_files[@]}"
+  lib/ladspa/larkvane.so lib/clap/larkvane.clap "lib/vst3/$vst3_module" "${tool_files[@]}"
 # The installed renderer finds the module installed with it (~/.vst for a user, ../lib/vst
 # beside it otherwise), says so, and reads the installed factory bank.
 finds_module() { # prefix module

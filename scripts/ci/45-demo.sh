@@ -28,7 +28,8 @@ check "scripts/demo says where the demo is" \
 check "cmake --install build --prefix ~ right after it" \
   env HOME="$home" bash -c 'cmake --install build --prefix ~ >"$HOME/install.log" 2>&1'
 for f in .vst/larkvane.so .lv2/larkvane.lv2/manifest.ttl .ladspa/larkvane.so .clap/larkvane.clap \
-  bin/larkvane-render share/man/man1/larkvane-render.1 share/larkvane/presets/larkvane-factory.fxb \
+  ".vst3/larkvane.vst3/Contents/$(uname -m)-linux/larkvane.so" bin/larkvane-render \
+  share/man/man1/larkvane-render.1 share/larkvane/presets/larkvane-factory.fxb \
   share/doc/larkvane/README.md share/doc/larkvane/rendering.md share/doc/larkvane/images/default.png; do
   check "installed ~/$f" test -s "$home/$f"
 done

@@ -314,7 +314,8 @@ Image decodePng(const std::string& path) {
         const int stride = cairo_image_surface_get_stride(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
         for (int y = 0; y < image.height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
             image.pixels.insert(image.pixels.end(), row, row + image.width);
         }
     }

@@ -16,7 +16,8 @@ std::vector<double> synthesize(const TonePlan& plan, double rate,
     for (std::size_t i = 0; i < plan.frames; ++i) {
         for (std::size_t h = 0; h < harmonicAmplitudes.size(); ++h) {
             const double w = kTwoPi * plan.frequency * static_cast<double>(h + 1) / rate;
-            x[i] += harmonicAmplitudes[h] * std::sin(w * static_cast<double>(i) + 0.3 * h + 0.1);
+            x[i] += harmonicAmplitudes[h] *
+                    std::sin(w * static_cast<double>(i) + 0.3 * static_cast<double>(h) + 0.1);
         }
     }
     return x;

@@ -7,6 +7,7 @@
 #include "FormatModules.h"
 #include "core/PortedPlugin.h"
 #include "tests/support/BitView.h"
+#include "tests/support/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,25 @@ template <typename Sample> class ClapRunner : public Runner<Sample> {
     larkvane::host::ClapEventList noEvents_;
 };
 
+template <typename Sample> class Vst3Runner : public Runner<Sample> {
+  public:
+    Vst3Runner() {
+        instance_.start(44100.0,
+                        sizeof(Sample) == sizeof(float) ? vst3::kSample32 : vst3::kSample64);
+    }
+    void run(Sample* const* inputs, Sample* const* outputs, uint32_t frames) override {
+        larkvane::test::StereoBus<Sample> in(inputs[0], inputs[1]);
+        larkvane::test::StereoBus<Sample> out(outputs[0], outputs[1]);
+        larkvane::test::TestParameterChanges noChanges;
+        vst3::ProcessData data =
+            larkvane::test::processData(&in, &out, static_cast<int32_t>(frames), &noChanges);
+        instance_.processor()->process(data);
+    }
+
+  private:
+    larkvane::test::Vst3Instance instance_{LARKVANE_VST3_MODULE};
+};
+
 template <typename Sample> using MakeRunner = std::function<std::unique_ptr<Runner<Sample>>()>;
 
 // A row per entry; the VST 3 and CLAP bindings add theirs.
@@ -80,11 +100,13 @@ const Entry<float> kFloatEntries[] = {
     {"LV2", [] { return std::make_unique<PortedRunner>(Format::Lv2); }},
     {"LADSPA", [] { return std::make_unique<PortedRunner>(Format::Ladspa); }},
     {"CLAP, 32-bit buffers", [] { return std::make_unique<ClapRunner<float>>(); }},
+    {"VST3 kSample32", [] { return std::make_unique<Vst3Runner<float>>(); }},
 };
 
 const Entry<double> kDoubleEntries[] = {
     {"VST 2.4 processDoubleReplacing", [] { return std::make_unique<VstRunner<double>>(); }},
     {"CLAP, 64-bit buffers", [] { return std::make_unique<ClapRunner<double>>(); }},
+    {"VST3 kSample64", [] { return std::make_unique<Vst3Runner<double>>(); }},
 };
 
 constexpr uint32_t kFrames = 216;

@@ -66,7 +66,8 @@ void writeSeries(FILE* f, const char* name, int first, int count, bool alternate
     std::fprintf(f, "constexpr Triple %s[%d] = {\n", name, count);
     Value c;
     for (int n = 1; n <= count; ++n) {
-        mpfr_fac_ui(c.v, static_cast<unsigned long>(first + 2 * n), MPFR_RNDN);
+        mpfr_fac_ui(c.v, static_cast<unsigned long>(first) + 2ul * static_cast<unsigned long>(n),
+                    MPFR_RNDN);
         mpfr_ui_div(c.v, 1, c.v, MPFR_RNDN);
         if (alternate && n % 2 == 1) {
             mpfr_neg(c.v, c.v, MPFR_RNDN);

@@ -21,6 +21,9 @@ using test::sameBits;
 constexpr double kInverse44100 = 2.2675736961451248e-05; // as the set-up scales the rate
 constexpr uint32_t kOneBits = 0x3f800000;                // the float 1.0; 0.0f is 0
 
+constexpr float kStandardRates[] = {8000,  11025,  16000,  22050,  32000,  44100,  48000, 88200,
+                                    96000, 176400, 192000, 352800, 384000, 705600, 768000};
+
 std::string hexOf(double x) {
     char text[40];
     std::snprintf(text, sizeof text, "%a", x);
@@ -58,6 +61,20 @@ TEST(Power, SpecialCasesFollowTheCLibrarysRules) {
     }
 }
 
+// t^5 / 2^55 for odd t from 1553 to 1781 has 54 bits: a midpoint, as are t^4 for t near
+// 2^13.4 and (t^2 / 2^22)^2.5.
+std::vector<std::pair<double, double>> exactMidpoints() {
+    std::vector<std::pair<double, double>> cases;
+    for (int t = 1553; t < 1782; t += 2) {
+        cases.push_back({t / 2048.0, 5.0});
+        cases.push_back({(t * static_cast<double>(t)) / 0x1p22, 2.5});
+    }
+    for (int t = 10651; t < 11585; t += 2) {
+        cases.push_back({t / 16384.0, 4.0});
+    }
+    return cases;
+}
+
 // Exact results, exact midpoints (ties to even) and results in or below the subnormals.
 TEST(Power, ExactValuesMidpointsAndSubnormalsAreCorrectlyRounded) {
     Mpfr mpfr;
@@ -72,14 +89,8 @@ TEST(Power, ExactValuesMidpointsAndSubnormalsAreCorrectlyRounded) {
                                                     {0x1.8p-1, 2581}, {0x1.fffffep-1, 3e9},
                                                     {1e-10, 32.0},    {0x1p-149, 7.25},
                                                     {0x1p-149, 7.2},  {0x1.fffffffffffffp-1, 1e16}};
-    // t^5 / 2^55 for odd t from 1553 to 1781 has 54 bits: a midpoint, as are t^4 for t near
-    // 2^13.4 and (t^2 / 2^22)^2.5.
-    for (int t = 1553; t < 1782; t += 2) {
-        cases.push_back({t / 2048.0, 5.0});
-        cases.push_back({(t * static_cast<double>(t)) / 0x1p22, 2.5});
-    }
-    for (int t = 10651; t < 11585; t += 2) {
-        cases.push_back({t / 16384.0, 4.0});
+    for (const auto& c : exactMidpoints()) {
+        cases.push_back(c);
     }
     int midpoints = 0;
     for (const auto& [x, y] : cases) {
@@ -90,6 +101,33 @@ TEST(Power, ExactValuesMidpointsAndSubnormalsAreCorrectlyRounded) {
         midpoints += y == 5.0 || y == 2.5 || y == 4.0;
     }
     EXPECT_GT(midpoints, 500);
+}
+
+// The fast phase decides the set-up's powers; exact midpoints, which no error bound can
+// decide, and results near or in the subnormals go on to the accurate phase. (MPFR checks the
+// fast phase's results in the rate and random tests below, which it nearly all decides.)
+TEST(Power, EachPhaseIsReachedByTheArgumentsMeantForIt) {
+    Mpfr mpfr;
+    for (const auto& [x, y] : exactMidpoints()) {
+        const PowerWithPhase p = powerWithPhase(x, y);
+        EXPECT_EQ(p.phase, PowerPhase::Accurate) << hexOf(x) << " " << hexOf(y);
+        EXPECT_TRUE(sameBits(p.value, mpfr.pow(x, y))) << hexOf(x) << " " << hexOf(y);
+    }
+    for (const auto& [x, y] :
+         std::vector<std::pair<double, double>>{{0.5, 1074.5}, {0x1p-149, 7.25}, {0.3, 620.0}}) {
+        EXPECT_EQ(powerWithPhase(x, y).phase, PowerPhase::Accurate) << hexOf(x) << " " << y;
+    }
+    EXPECT_EQ(powerWithPhase(0.5, 0.0).phase, PowerPhase::Special);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    int fast = 0;
+    constexpr int kCount = 200'000;
+    for (int i = 0; i < kCount; ++i) {
+        const double rateScale = static_cast<double>(kStandardRates[i % 15]) * kInverse44100;
+        fast += powerWithPhase(value(random), rateScale + (i % 2) * 3.0).phase == PowerPhase::Fast;
+    }
+    // A few of the fourth powers at 44.1 kHz may be exact midpoints.
+    EXPECT_GE(fast, kCount - 16) << "of " << kCount;
 }
 
 // Floats in 0..1 by their bit patterns, every stride-th one (all with stride 1).
@@ -125,9 +163,6 @@ TEST(Power, ShortcutsAreCorrectlyRoundedForFloatsInZeroToOne) {
     });
     EXPECT_EQ(failures, 0u) << "of " << count << " floats";
 }
-
-constexpr float kStandardRates[] = {8000,  11025,  16000,  22050,  32000,  44100,  48000, 88200,
-                                    96000, 176400, 192000, 352800, 384000, 705600, 768000};
 
 // The set-up's general powers: hSpeakr^(rate/44100) and lSpeakr^(rate/44100 + 3), for random
 // floats in 0..1, half uniform in value and half uniform in bit pattern (reaching the tiny

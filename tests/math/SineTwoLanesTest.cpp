@@ -17,7 +17,8 @@ using larkvane::test::sameBytes;
 
 void expectBothLanes(double left, double right) {
     double out[2];
-    _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(right, left)));
+    SineMemo memoL{}, memoR{};
+    _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(right, left), memoL, memoR));
     EXPECT_TRUE(sameBytes(out[0], correctlyRoundedSin(left))) << left;
     EXPECT_TRUE(sameBytes(out[1], correctlyRoundedSin(right))) << right;
 }
@@ -46,6 +47,30 @@ TEST(SineTwoLanes, EachLaneHasTheScalarBits) {
         }
     }
     EXPECT_GT(accurate, 100) << "lanes the fast phase could not decide";
+}
+
+// Each lane keeps its own memo: planted values come back only in their own lane.
+TEST(SineTwoLanes, EachLaneHasItsOwnMemo) {
+    const double a = 0x1.5939c4p-1; // both hard to round (tests/math/HardSineArguments.h)
+    const double b = 0x1.bf131ep-3;
+    SineMemo memoL{}, memoR{};
+    double out[2];
+    _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(b, a), memoL, memoR));
+    EXPECT_TRUE(sameBytes(out[0], correctlyRoundedSin(a)));
+    EXPECT_TRUE(sameBytes(out[1], correctlyRoundedSin(b)));
+    EXPECT_EQ(memoL.argumentBits, bitsOf(a));
+    EXPECT_EQ(memoR.argumentBits, bitsOf(b));
+    memoL.value = 1.0;
+    memoR.value = 2.0;
+    _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(a, b), memoL, memoR));
+    EXPECT_TRUE(sameBytes(out[0], correctlyRoundedSin(b))) << "the right lane's memo held b";
+    EXPECT_TRUE(sameBytes(out[1], correctlyRoundedSin(a)));
+    _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(a, b), memoL, memoR));
+    EXPECT_TRUE(sameBytes(out[0], correctlyRoundedSin(b)));
+    EXPECT_TRUE(sameBytes(out[1], correctlyRoundedSin(a)));
+    memoL.value = 1.0;
+    _mm_storeu_pd(out, correctlyRoundedSinTwoLanes(_mm_set_pd(a, b), memoL, memoR));
+    EXPECT_EQ(out[0], 1.0) << "consulted";
 }
 
 } // namespace

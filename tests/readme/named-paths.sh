@@ -12,7 +12,7 @@ import glob, os, re, sys
 source, build = sys.argv[1], sys.argv[2]
 pages = [os.path.join(source, "README.md")] + sorted(glob.glob(os.path.join(source, "docs", "*.md")))
 # The folders the examples make for the user.
-user_folders = ("rendered/",)
+user_folders = ("rendered/", "takes/")
 passed = failed = 0
 
 

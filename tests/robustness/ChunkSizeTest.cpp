@@ -30,7 +30,8 @@ const SizeCase kSizes[] = {
 std::vector<uint8_t> chunkOf(float value) {
     std::vector<uint8_t> bytes(40);
     for (int i = 0; i < 10; ++i) {
-        std::memcpy(&bytes[4 * i], &value, 4); // little-endian hosts only, as the module
+        std::memcpy(&bytes[std::size_t{4} * i], &value,
+                    4); // little-endian hosts only, as the module
     }
     return bytes;
 }

@@ -20,8 +20,21 @@ using robust::StereoBuffer;
 
 constexpr int kBlocks = 400;
 
-// Audio thread: blocks of changing size, alternating the two paths, every output finite.
-void audioThread(const ModuleInstance& plugin, std::atomic<bool>& running, bool& allFinite) {
+// Until the other thread has finished `count` rounds. No clock: however the threads are
+// scheduled, the two overlap.
+void awaitRounds(const std::atomic<int>& rounds, int count) {
+    while (rounds.load() < count) {
+        std::this_thread::yield();
+    }
+}
+
+// Audio thread: blocks of changing size, alternating the two paths, every output finite. It
+// starts once the user-interface thread is running, and ends only after that thread has made a
+// whole round while the audio ran.
+void audioThread(const ModuleInstance& plugin, std::atomic<bool>& running,
+                 const std::atomic<int>& rounds, bool& allFinite) {
+    awaitRounds(rounds, 1);
+    const int roundsBefore = rounds.load();
     std::mt19937 random(7);
     std::uniform_real_distribution<float> sample(-2.0f, 2.0f);
     StereoBuffer<float> inF(512), outF(512);
@@ -48,12 +61,13 @@ void audioThread(const ModuleInstance& plugin, std::atomic<bool>& running, bool&
             }
         }
     }
+    awaitRounds(rounds, roundsBefore + 2);
     running = false;
 }
 
 // User-interface thread: everything a host's editor, automation and project code may send.
 void controlThread(const ModuleInstance& plugin, const std::atomic<bool>& running,
-                   const std::vector<uint8_t>& savedState, int& rounds) {
+                   const std::vector<uint8_t>& savedState, std::atomic<int>& rounds) {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> value(-0.5f, 1.5f);
     char text[vst::kMaxProgNameLen + 1];
@@ -82,15 +96,15 @@ TEST(ConcurrentHost, ProcessingWhileTheUserInterfaceWritesAndReads) {
 
     std::atomic<bool> running{true};
     bool allFinite = true;
-    int rounds = 0;
+    std::atomic<int> rounds{0};
     std::thread control(controlThread, std::cref(plugin), std::cref(running), std::cref(savedState),
                         std::ref(rounds));
-    std::thread audio(audioThread, std::cref(plugin), std::ref(running), std::ref(allFinite));
+    std::thread audio(audioThread, std::cref(plugin), std::ref(running), std::cref(rounds),
+                      std::ref(allFinite));
     audio.join();
     control.join();
 
     EXPECT_TRUE(allFinite);
-    EXPECT_GT(rounds, 0) << "the two threads never overlapped";
     // Whatever happened in between, the last restore is what the instance holds.
     plugin.restore(savedState);
     EXPECT_EQ(plugin.chunk(), savedState);

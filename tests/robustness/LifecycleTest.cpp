@@ -53,6 +53,7 @@ TEST(InstanceLifecycle, TenThousandInstancesComeAndGoThroughTheEntry) {
 
 void openSixteenCloseOutOfOrder(int round) {
     std::vector<std::unique_ptr<ModuleInstance>> open;
+    open.reserve(16);
     for (int i = 0; i < 16; ++i) {
         open.push_back(std::make_unique<ModuleInstance>());
     }

@@ -193,7 +193,8 @@ TEST(Soak, HoursOfAudioStayFiniteAndBoundedByTheOutputLevel) {
         plugin.dispatch(vst::effMainsChanged, 0, 0);
         plugin.setSampleRate(rate);
         plugin.dispatch(vst::effMainsChanged, 0, 1);
-        const double segmentEnd = f.audioSeconds + 0.5 + (random() % 2500) / 1000.0;
+        const double segmentEnd =
+            f.audioSeconds + 0.5 + static_cast<double>(random() % 2500) / 1000.0;
         while (f.audioSeconds < segmentEnd && f.audioSeconds < target) {
             if (random() % 3 == 0) {
                 for (unsigned n = 1 + random() % 3; n > 0; --n) {

@@ -4,9 +4,9 @@
 // the plain frame loop that is its reference.
 
 #include "StereoBuffer.h"
+#include "core/Engine.h"
 #include "core/ParameterTable.h"
 #include "dsp/BlockCoefficients.h"
-#include "dsp/Engine.h"
 #include "dsp/EngineState.h"
 #include "dsp/FloatingPointMode.h"
 #include "dsp/PlainPath.h"

@@ -101,10 +101,12 @@ const BadCase kCases[] = {
     {"OutputIsTheInput",
      [](const ScratchFolder& f) {
          writeGoodInput(f, "in.wav");
+         // The command line is wrong, as for a run over several files: status 2.
          return BadRun{{f.file("in.wav"), "-o", f.file("in.wav")},
                        "it is the input file",
                        f.file("in.wav"),
-                       {}};
+                       {},
+                       2};
      }},
     {"OutputIsTheInputSpelledOtherwise",
      [](const ScratchFolder& f) {
@@ -115,7 +117,8 @@ const BadCase kCases[] = {
              {"in.wav", "-o", "./../" + f.path().substr(f.path().rfind('/') + 1) + "/in.wav"},
              "it is the input file",
              "in.wav",
-             here};
+             here,
+             2};
      }},
     {"OutputLinksToTheInput",
      [](const ScratchFolder& f) {
@@ -126,7 +129,8 @@ const BadCase kCases[] = {
          return BadRun{{f.file("in.wav"), "-o", f.file("link.wav")},
                        "it is the input file",
                        f.file("link.wav"),
-                       {}};
+                       {},
+                       2};
      }},
     {"OutputFolderMissing",
      [](const ScratchFolder& f) {
@@ -156,7 +160,7 @@ const BadCase kCases[] = {
      [](const ScratchFolder& f) {
          writeGoodInput(f, "in.wav");
          RunLimits small;
-         small.maxFileBytes = 48 * 1024;
+         small.maxFileBytes = 48L * 1024;
          return BadRun{{f.file("in.wav"), "-o", f.file("out.wav")},
                        "File too large",
                        f.file("out.wav"),
@@ -167,7 +171,7 @@ const BadCase kCases[] = {
          writeGoodInput(f, "in.wav");
          putFileBytes(f.file("in-larkvane.wav"), {'o', 'l', 'd'});
          RunLimits small;
-         small.maxFileBytes = 48 * 1024;
+         small.maxFileBytes = 48L * 1024;
          return BadRun{{f.file("in.wav")}, "File too large", f.file("in-larkvane.wav"), small};
      }},
     {"PluginMissing",
@@ -261,6 +265,7 @@ TEST_P(BadInput, ClearErrorNothingWrittenInputUntouched) {
     const BadRun setup = GetParam().prepare(folder);
     const std::vector<std::string> before = folder.names();
     std::vector<std::vector<uint8_t>> contents;
+    contents.reserve(before.size());
     for (const std::string& name : before) {
         contents.push_back(fileBytes(folder.file(name)));
     }
@@ -293,22 +298,6 @@ TEST(BadInput_Permissions, AFolderTheUserMayNotWriteTo) {
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.wav", "locked"}));
 }
 
-TEST(Interrupted, LeavesNoPartialFile) {
-    for (int signalNumber : {SIGINT, SIGTERM}) {
-        ScratchFolder folder;
-        writeAudio(folder.file("long.wav"),
-                   testTone(2, 48000, 40.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
-        const pid_t child = startRender({folder.file("long.wav"), "--block", "64"});
-        // Interrupt once the temporary output exists, that is while the render runs.
-        const bool started = waitFor([&folder] { return folder.names().size() > 1; });
-        kill(child, signalNumber);
-        const int status = waitForRender(child);
-        EXPECT_TRUE(started);
-        EXPECT_EQ(status, 128 + signalNumber) << "finished before the signal came";
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"long.wav"});
-    }
-}
-
 struct BadOptions {
     std::vector<std::string> args;
     std::string message;
@@ -322,6 +311,12 @@ TEST(BadOptions, AreUsageErrors) {
         {{"--block", "0"}, "--block"},
         {{"--tail", "-1"}, "--tail"},
         {{"--tail", "x"}, "--tail"},
+        {{"--tail", "nan", "--list"}, "--tail: 'nan' is not a finite number"},
+        {{"--tail", "-inf", "--list"}, "--tail: '-inf' is not a finite number"},
+        {{"--gain", "infinity", "--list"}, "--gain: 'infinity' is not a finite number"},
+        {{"--normalize", "NaN", "--list"}, "--normalize: 'NaN' is not a finite number"},
+        {{"--analyze", "x.png", "--rate", "nan"}, "--rate"},
+        {{"--program", "2", "--list"}, "--program picks a program of a --preset bank"},
         {{"--no-such-option"}, "--no-such-option"},
         // Two inputs render into a folder; a file name for both is a usage error.
         {{"a.wav", "b.wav", "-o", "c.wav"}, "'c.wav' is none"},

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <ostream>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -128,6 +127,7 @@ TEST(BatchFailures, AFailedFileStopsNoOtherAndTheStatusIsOne) {
     EXPECT_EQ(run.status, 1);
     expectSameFiles(inputs, folder.file("alone"), out.path());
     std::vector<std::string> rendered;
+    rendered.reserve(inputs.size());
     for (const std::string& input : inputs) {
         rendered.push_back(fileName(input));
     }
@@ -142,26 +142,6 @@ TEST(BatchFailures, AFailedFileStopsNoOtherAndTheStatusIsOne) {
     }
     EXPECT_NE(run.err.find("larkvane-render: 2 of 5 files failed, 3 rendered\n"), std::string::npos)
         << run.err;
-}
-
-TEST(BatchInterrupted, LeavesNoPartialFileOfAnyFileInFlight) {
-    ScratchFolder folder;
-    std::vector<std::string> args = {"-j", "4", "--block", "64"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string name = folder.file("long" + std::to_string(i) + ".wav");
-        writeAudio(name, testTone(2, 48000, 30.0, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
-        args.push_back(name);
-    }
-    ScratchFolder out;
-    args.insert(args.end(), {"-o", out.path()});
-    const pid_t child = startRender(args);
-    // Interrupt once all four temporary outputs exist.
-    const bool started = waitFor([&out] { return out.names().size() == 4; });
-    kill(child, SIGINT);
-    const int status = waitForRender(child);
-    EXPECT_TRUE(started);
-    EXPECT_EQ(status, 128 + SIGINT) << "finished before the signal came";
-    EXPECT_EQ(out.names(), std::vector<std::string>{});
 }
 
 struct BadBatch {

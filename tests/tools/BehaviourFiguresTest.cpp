@@ -48,7 +48,7 @@ TEST_P(SilenceHiss, IsTheReadmesFigureOnBothPaths) {
     silence.sampleRate = c.sampleRate;
     silence.channels = 2;
     silence.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    silence.samples.assign(2 * 10 * static_cast<std::size_t>(c.sampleRate), 0.0);
+    silence.samples.assign(std::size_t{2} * 10 * static_cast<std::size_t>(c.sampleRate), 0.0);
     for (const bool doublePath : {false, true}) {
         SCOPED_TRACE(doublePath ? "64-bit path" : "32-bit path");
         Reference how;

@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
             "PrerollAboveTheLargest", {"--preroll", "2147483648"}, "not in range 0 to 2147483647"},
         BadCount{"PrerollFraction", {"--preroll", "1.5"}, "--preroll"},
         BadCount{"PrerollNotANumber", {"--preroll", "long"}, "--preroll"},
-        BadCount{"PrerollWithAnalyze", {"--preroll", "1024", "--analyze", "x.png"}, "leave out"}),
+        BadCount{"PrerollWithAnalyze", {"--preroll", "1024", "--analyze", "x.png"}, "leave out"},
+        BadCount{"TailNaN", {"--tail", "nan"}, "--tail: 'nan' is not a finite number"},
+        BadCount{"TailInfinite", {"--tail", "inf"}, "--tail: 'inf' is not a finite number"},
+        BadCount{"TailBeyondDouble", {"--tail", "1e400"}, "is not a finite number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -25,6 +25,7 @@ struct DocumentedCommand {
     const char* command;             // as printed, comments and surrounding blanks removed
     std::vector<const char*> writes; // files it must leave, relative to the folder it runs in
     const char* standardOutput;      // what standard output must start with ("" anything)
+    int status = 0;                  // a command shown as refused: its status, with a message
 };
 
 // The case's name in test listings rather than its bytes.
@@ -53,6 +54,14 @@ const DocumentedCommand kCommands[] = {
     {"HelpBankProgram",
      "larkvane-render --preset larkvane-factory.fxb --program \"heavy and bright\" riff.wav",
      {"riff-larkvane.wav"},
+     ""},
+    {"HelpFactoryByName",
+     "larkvane-render --preset \"clean and dark\" --set sub=0.6 --save-preset mine.fxb",
+     {"mine.fxb"},
+     ""},
+    {"HelpDitherNormalize",
+     "larkvane-render --bits 16 --dither tpdf --normalize -1 guitar.wav -o cd.wav",
+     {"cd.wav"},
      ""},
     {"HelpBatch",
      "larkvane-render -j 4 takes/*.wav -o rendered/",
@@ -96,6 +105,15 @@ const DocumentedCommand kCommands[] = {
      "larkvane-render --analyze dark.png --set hspeakr=0.3 --rate 48000",
      {"dark.png", "dark.csv", "dark.settings.csv"},
      ""},
+    {"GuideDemoWhateverStdin", "larkvane-render --demo", {"larkvane-demo.wav"}, ""},
+    {"GuidePipeNamed", "sox g.flac -t wav - | larkvane-render - -q -o out.wav", {"out.wav"}, ""},
+    {"GuidePipeUnnamed", "sox g.flac -t wav - | larkvane-render -q -o out.wav", {}, "", 2},
+    {"GuideOversample2", "larkvane-render --oversample 2 guitar.wav -o amp.wav", {"amp.wav"}, ""},
+    {"GuideOversample4Rate",
+     "larkvane-render --oversample 4 --rate 48000 --bits float take.flac -o take-48k.wav",
+     {"take-48k.wav"},
+     ""},
+    {"GuideRate", "larkvane-render --rate 96000 riff.wav -o riff-96k.wav", {"riff-96k.wav"}, ""},
     {"ReadmeAnalyzeCompare",
      "larkvane-render --analyze cmp.png --compare \"\" --compare \"compres=0.2,output=0.5\" "
      "--compare hspeakr=0.2",
@@ -248,10 +266,18 @@ void layOutUsersFolder(const ScratchFolder& f) {
     for (const auto& link : links) {
         ASSERT_EQ(symlink(link[0].c_str(), f.file(link[1]).c_str()), 0) << link[1];
     }
+    // The factory presets where the tool finds them by name (HOME is this folder).
+    std::string folder = f.path();
+    for (const char* part : {"/.local", "/share", "/larkvane"}) {
+        folder += part;
+        mkdir(folder.c_str(), 0755);
+    }
+    ASSERT_EQ(symlink(presets.c_str(), (folder + "/presets").c_str()), 0);
     const int pcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     writeAudio(f.file("guitar.wav"), testTone(2, 44100, 0.5, pcm16));
     writeAudio(f.file("guitar.flac"), testTone(1, 48000, 0.5, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
     writeAudio(f.file("riff.wav"), testTone(1, 44100, 0.5, pcm16));
+    writeAudio(f.file("take.flac"), testTone(2, 44100, 0.3, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
     writeAudio(f.file("takes/take1.wav"), testTone(2, 44100, 0.3, pcm16));
     writeAudio(f.file("takes/take2.wav"), testTone(1, 44100, 0.4, pcm16));
     putFileBytes(f.file("crunch.fxp"), fileBytes(presets + "/heavy-and-bright.fxp"));
@@ -277,12 +303,15 @@ TEST_P(DocumentedCommandRun, DoesWhatItsTextSays) {
     limits.workingFolder = f.path();
     limits.environment = {"PATH=" + f.file("bin") + ":/usr/bin:/bin", "HOME=" + f.path()};
     const std::vector<uint8_t> take = fileBytes(f.file("guitar.wav"));
-    limits.standardInput =
-        stage == stages.begin() ? std::string() : std::string(take.begin(), take.end());
+    // A command that starts a pipeline is typed at a terminal: its standard input carries
+    // nothing.
+    if (stage != stages.begin()) {
+        limits.standardInput = std::string(take.begin(), take.end());
+    }
     const RunResult run = runRender({"-c", *stage}, limits);
 
-    EXPECT_EQ(run.status, 0) << *stage << "\n" << run.err;
-    EXPECT_EQ(run.err.find("larkvane-render: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, c.status) << *stage << "\n" << run.err;
+    EXPECT_EQ(run.err.find("larkvane-render: ") == std::string::npos, c.status == 0) << run.err;
     EXPECT_EQ(run.out.rfind(c.standardOutput, 0), 0u) << run.out.substr(0, 200);
     for (const char* name : c.writes) {
         const std::string path = f.file(name);

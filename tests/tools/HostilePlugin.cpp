@@ -53,6 +53,9 @@ constexpr Misdeeds misdeeds() {
     m.noMagic = true;
 #elif HOSTILE_CASE == 14
     m.noProcess = true;
+#elif HOSTILE_CASE == 15
+    m.parameters = 6; // the three names twice over
+    m.textLength = 64;
 #else
 #error "HOSTILE_CASE names no case"
 #endif
@@ -71,7 +74,7 @@ void writeOverlong(void* ptr, const char* start) {
     text[misdeeds().textLength] = '\0';
 }
 
-float gParameters[3] = {0.25f, 0.5f, 0.75f};
+float gParameters[6] = {0.25f, 0.5f, 0.75f, 0.25f, 0.5f, 0.75f};
 unsigned char gChunk[16] = {};
 
 intptr_t VST_CALLBACK dispatch(vst::AEffect*, int32_t opcode, int32_t index, intptr_t, void* ptr,
@@ -110,11 +113,11 @@ float VST_CALLBACK getParameter(vst::AEffect*, int32_t index) {
     if (misdeeds().nan) {
         return std::numeric_limits<float>::quiet_NaN();
     }
-    return index >= 0 && index < 3 ? gParameters[index] : 0.0f;
+    return index >= 0 && index < 6 ? gParameters[index] : 0.0f;
 }
 
 void VST_CALLBACK setParameter(vst::AEffect*, int32_t index, float value) {
-    if (index >= 0 && index < 3) {
+    if (index >= 0 && index < 6) {
         gParameters[index] = value;
     }
 }

@@ -3,6 +3,8 @@
 // would end the child with a report instead.
 
 #include "ToolHarness.h"
+#include "tools/host/ModuleLocation.h"
+#include "vst/Larkvane.h"
 
 #include <gtest/gtest.h>
 
@@ -258,11 +260,58 @@ TEST(ModuleSearch, TheModuleFoundIsNamed) {
     LoneRenderer lone;
     const ScratchFolder& f = lone.folder;
     mkdir(f.file("home/.vst").c_str(), 0755);
-    putFileBytes(f.file("home/.vst/larkvane.so"), fileBytes(hostileModule("overlong-texts")));
+    putFileBytes(f.file("home/.vst/larkvane.so"), fileBytes(modulePath()));
     const RunResult run = runRender({"--list"}, lone.limits);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("module " + fullPathOf(f.file("home/.vst/larkvane.so")) + "\n", 0), 0u)
         << run.out;
+}
+
+// A larkvane.so that is another plug-in is not used unnoticed; named with --plugin, it is.
+TEST(ModuleSearch, AModuleThatIsNotLarkvaneIsRefusedUnlessNamed) {
+    if (installedSystemWide()) {
+        GTEST_SKIP() << "a system-wide larkvane.so would be found first";
+    }
+    LoneRenderer lone;
+    const ScratchFolder& f = lone.folder;
+    mkdir(f.file("home/.vst").c_str(), 0755);
+    const std::string found = f.file("home/.vst/larkvane.so");
+    putFileBytes(found, fileBytes(hostileModule("overlong-texts")));
+    const RunResult refused = runRender({"--list"}, lone.limits);
+    expectRefusal(refused, 1,
+                  "module '" + fullPathOf(found) + "' is not Larkvane: its ID is 'hstl'");
+    EXPECT_NE(refused.err.find("--plugin"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+
+    const RunResult named = runRender({"--list", "--plugin", found}, lone.limits);
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.out.find("Gainstag"), std::string::npos) << named.out;
+}
+
+// Names cut to 8 characters collide: --list says which, a shared name is refused, and an
+// index sets one of them.
+TEST(ForeignNames, ThatCollideAreListedAndSetByIndex) {
+    const std::string module = hostileModule("same-names");
+    const RunResult list = runRender({"--plugin", module, "--list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("'Gainstag' names parameters 0 and 3: set one by its index (--set "
+                            "0=VALUE)\n"),
+              std::string::npos)
+        << list.out;
+
+    const RunResult shared = runRender({"--plugin", module, "--list", "--set", "gainstag=0.1"});
+    expectRefusal(shared, 2,
+                  "--set 'gainstag=0.1': 2 parameters are called 'gainstag' (0 and 3); set "
+                  "one by its index, as 0=0.1");
+
+    const RunResult byIndex = runRender({"--plugin", module, "--list", "--set", "3=0.125,1=1"});
+    ASSERT_EQ(byIndex.status, 0) << byIndex.err;
+    EXPECT_NE(byIndex.out.find(" 3  Gainstag  0.125 "), std::string::npos) << byIndex.out;
+    EXPECT_NE(byIndex.out.find(" 1  Toneshap  1 "), std::string::npos) << byIndex.out;
+    EXPECT_NE(byIndex.out.find(" 0  Gainstag  0.25 "), std::string::npos) << byIndex.out;
+
+    const RunResult pastTheEnd = runRender({"--plugin", module, "--list", "--set", "6=0.5"});
+    expectRefusal(pastTheEnd, 2, "--set '6=0.5': no parameter is called '6'");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <sndfile.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace tooltest {
 namespace {
@@ -49,16 +50,24 @@ std::vector<ListedParameter> parseList(const std::string& text) {
 }
 
 // The list the tool prints must be what a host reads from the module in the same state.
+// The module is driven on a thread of its own, as the tool's instance is: the thread-local
+// memory the module leaves on a thread after it is unloaded trips LeakSanitizer's scan of the
+// threads still running at exit.
 void expectListShows(const std::string& listed, const std::vector<float>& values) {
     std::vector<ListedParameter> expected;
     std::string error;
-    auto plugin = larkvane::host::PluginHost::load(modulePath(), error);
-    ASSERT_TRUE(plugin) << error;
-    for (int i = 0; i < plugin->parameterCount(); ++i) {
-        plugin->setParameter(i, values[static_cast<std::size_t>(i)]);
-        expected.push_back({i, plugin->parameterName(i), values[static_cast<std::size_t>(i)],
-                            plugin->parameterDisplay(i)});
-    }
+    std::thread([&] {
+        auto plugin = larkvane::host::PluginHost::load(modulePath(), error);
+        if (!plugin) {
+            return;
+        }
+        for (int i = 0; i < plugin->parameterCount(); ++i) {
+            plugin->setParameter(i, values[static_cast<std::size_t>(i)]);
+            expected.push_back({i, plugin->parameterName(i), values[static_cast<std::size_t>(i)],
+                                plugin->parameterDisplay(i)});
+        }
+    }).join();
+    ASSERT_FALSE(expected.empty()) << error;
     const std::vector<ListedParameter> shown = parseList(listed);
     ASSERT_EQ(shown.size(), expected.size()) << listed;
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -152,8 +161,9 @@ TEST(Preset, SavedFileHasTheDawLayoutAndRoundTrips) {
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(folder.names(), std::vector<std::string>{"a.fxp"}) << "saving alone renders nothing";
 
+    // Settings alone have no name but the file's.
     PresetHeader header;
-    header.programName = "Default";
+    header.programName = "a";
     EXPECT_EQ(fileBytes(folder.file("a.fxp")), programChunkFile(stateChunk(kCrunch), header));
 
     // Loaded and saved again: the same bytes.
@@ -299,8 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
 struct ExistingFile {
     const char* name;
     std::vector<uint8_t> bytes;
-    bool replaced; // without --force
+    bool replaced;       // without --force
+    const char* refusal; // without --force, when not replaced
 };
+
+constexpr const char* kNotOurs = "with a preset: it is not a preset of this plug-in";
 
 void PrintTo(const ExistingFile& c, std::ostream* os) {
     *os << c.name;
@@ -312,7 +325,7 @@ TEST_P(SavePresetOver, ReplacesOnlyOurPresetsUnlessForced) {
     const ExistingFile& c = GetParam();
     const std::vector<uint8_t> saved = programChunkFile(stateChunk(kCrunch), [] {
         PresetHeader h;
-        h.programName = "Default";
+        h.programName = "target";
         return h;
     }());
     for (const char* force : {"", "--force", "-y"}) {
@@ -331,10 +344,10 @@ TEST_P(SavePresetOver, ReplacesOnlyOurPresetsUnlessForced) {
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(fileBytes(folder.file("target")), saved);
         } else {
-            EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err, "larkvane-render: will not replace '" + folder.file("target") +
-                                   "' with a preset: it is not a preset of this plug-in; "
-                                   "--force (-y) replaces it\n");
+            expectRefusal(run, 1, c.refusal);
+            EXPECT_NE(run.err.find("'" + folder.file("target") + "'"), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find("; --force (-y) replaces it\n"), std::string::npos) << run.err;
             EXPECT_EQ(fileBytes(folder.file("target")), c.bytes) << "kept as it was";
         }
     }
@@ -348,18 +361,22 @@ std::vector<uint8_t> aRecording() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SavePresetOver,
-    ::testing::Values(ExistingFile{"OurProgramChunk", programChunkFile(stateChunk(kDefaults)),
-                                   true},
-                      ExistingFile{"OurParameterList", programParametersFile(kDefaults), true},
-                      ExistingFile{"OurBank", bankChunkFile(stateChunk(kDefaults)), true},
-                      ExistingFile{"OurParameterBank", parameterBank(), true},
-                      ExistingFile{"ARecording", aRecording(), false},
-                      ExistingFile{"AnotherPluginsPreset", otherPlugin(), false},
-                      ExistingFile{"AnotherPluginsBank", otherPluginBank(), false},
-                      ExistingFile{"Empty", {}, false},
-                      ExistingFile{"OnlyTheStartOfAPreset",
-                                   cut(programChunkFile(stateChunk(kCrunch)), 19), false},
-                      ExistingFile{"TextFile", {'n', 'o', 't', 'e', 's', '\n'}, false}),
+    ::testing::Values(
+        ExistingFile{"OurProgramChunk", programChunkFile(stateChunk(kDefaults)), true, ""},
+        ExistingFile{"OurParameterList", programParametersFile(kDefaults), true, ""},
+        ExistingFile{"OurDamagedProgram", cut(programChunkFile(stateChunk(kCrunch)), 80), true, ""},
+        // A bank's other programs are kept, so one that cannot hold them apart is refused.
+        ExistingFile{"OurBank", bankChunkFile(stateChunk(kDefaults)), false,
+                     "will not save into bank"},
+        ExistingFile{"OurDamagedParameterBank", parameterBank(), false,
+                     "it cannot be read (preset"},
+        ExistingFile{"ARecording", aRecording(), false, kNotOurs},
+        ExistingFile{"AnotherPluginsPreset", otherPlugin(), false, kNotOurs},
+        ExistingFile{"AnotherPluginsBank", otherPluginBank(), false, kNotOurs},
+        ExistingFile{"Empty", {}, false, kNotOurs},
+        ExistingFile{"OnlyTheStartOfAPreset", cut(programChunkFile(stateChunk(kCrunch)), 19), false,
+                     kNotOurs},
+        ExistingFile{"TextFile", {'n', 'o', 't', 'e', 's', '\n'}, false, kNotOurs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SavePreset, NewFileNeedsNoForceAndAFolderIsRefused) {

@@ -18,7 +18,10 @@ inline void putBig(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 inline void putText(std::vector<uint8_t>& out, const char* fourChars) {
-    out.insert(out.end(), fourChars, fourChars + 4);
+    // One by one: GCC 12 takes a range insert into an empty vector for an overflow.
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(fourChars[i]));
+    }
 }
 
 using larkvane::test::bitsOf;
@@ -66,7 +69,7 @@ inline std::vector<uint8_t> programHead(const PresetHeader& h) {
 }
 
 inline std::vector<uint8_t> programChunkFile(const std::vector<uint8_t>& chunk,
-                                             PresetHeader h = {}) {
+                                             const PresetHeader& h = {}) {
     std::vector<uint8_t> body = programHead(h);
     putBig(body, static_cast<uint32_t>(chunk.size()));
     body.insert(body.end(), chunk.begin(), chunk.end());
@@ -84,7 +87,8 @@ inline std::vector<uint8_t> programParametersFile(const std::vector<float>& valu
     return wrap(body);
 }
 
-inline std::vector<uint8_t> bankChunkFile(const std::vector<uint8_t>& chunk, PresetHeader h = {}) {
+inline std::vector<uint8_t> bankChunkFile(const std::vector<uint8_t>& chunk,
+                                          const PresetHeader& h = {}) {
     std::vector<uint8_t> body;
     putText(body, "FBCh");
     putBig(body, 2);

@@ -267,6 +267,7 @@ std::string onTerminal(const std::vector<std::string>& args) {
     std::vector<std::string> words{LARKVANE_RENDER_PATH};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }
@@ -312,9 +313,30 @@ TEST(Feedback, ProgressBarOnATerminalOnly) {
 TEST(Feedback, HelpAndVersion) {
     const RunResult help = runRender({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option :
-         {"--set", "--preset", "--save-preset", "--list", "--double", "--tail", "--block",
-          "--format", "--bits", "--plugin", "--quiet", "Examples"}) {
+    for (const char* option : {"--set",
+                               "--preset",
+                               "--save-preset",
+                               "--list",
+                               "--double",
+                               "--tail",
+                               "--block",
+                               "--format",
+                               "--bits",
+                               "--plugin",
+                               "--quiet",
+                               "--demo",
+                               "--dither",
+                               "--no-clobber",
+                               "--gain",
+                               "--normalize",
+                               "--list-programs",
+                               "--preset-name",
+                               "Examples",
+                               "Exit status",
+                               "\n  0        done",
+                               "\n  1        a file or the disk failed",
+                               "\n  2        the command line is wrong",
+                               "\n  128+n    ended by signal n"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     const RunResult version = runRender({"--version"});

@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <sndfile.h>
+#include <unistd.h>
 
 namespace tooltest {
 namespace {
@@ -83,15 +84,39 @@ TEST(StandardOutput, FormatSaysWhatToWriteAndAFileInputWorksToo) {
         << run.err;
 }
 
-TEST(StandardInput, OnlyADashReadsItAndTheDemoIgnoresAPipe) {
+// Without an input the demo renders only when standard input carries nothing: a pipe or a
+// file there was meant to be read, and rendering the demo instead would be a wrong answer.
+TEST(StandardInput, OnlyADashReadsItAndAPipeIsNeverTakenForTheDemo) {
     ScratchFolder folder;
     writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     RunLimits piped;
     piped.workingFolder = folder.path();
     piped.standardInput = asText(fileBytes(folder.file("in.wav")));
-    const RunResult demo = runRender({"-q"}, piped);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-q"}, {"-q", "-o", "out.wav"}}) {
+        expectRefusal(runRender(args, piped), 2, "give - to render it");
+    }
+    EXPECT_TRUE(folder.names() == std::vector<std::string>{"in.wav"});
+
+    // A file on standard input, as `< in.wav` gives it.
+    RunLimits redirected;
+    redirected.workingFolder = folder.path();
+    redirected.program = "/bin/sh";
+    const RunResult fromFile =
+        runRender({"-c", std::string(LARKVANE_RENDER_PATH) + " -q < in.wav"}, redirected);
+    expectRefusal(fromFile, 2, "or --demo for the built-in demo");
+
+    const RunResult demo = runRender({"-q", "--demo"}, piped);
     ASSERT_EQ(demo.status, 0) << demo.err;
     EXPECT_EQ(readAudio(folder.file("larkvane-demo.wav")).sampleRate, 48000) << "the demo";
+    unlink(folder.file("larkvane-demo.wav").c_str());
+
+    RunLimits nothing; // standard input is /dev/null
+    nothing.workingFolder = folder.path();
+    ASSERT_EQ(runRender({"-q"}, nothing).status, 0);
+    EXPECT_EQ(readAudio(folder.file("larkvane-demo.wav")).sampleRate, 48000) << "the demo";
+
+    expectRefusal(runRender({"--demo", "in.wav"}, nothing), 2, "--demo renders the built-in demo");
 
     const RunResult toFile = runRender({"-", "-o", "out.aiff", "-q"}, piped);
     ASSERT_EQ(toFile.status, 0) << toFile.err;

@@ -61,6 +61,14 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
             dup2(inPipe[0], STDIN_FILENO);
             close(inPipe[0]);
             close(inPipe[1]);
+        } else {
+            // Whatever the test runner's standard input is, the tool sees none.
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, STDIN_FILENO);
+            close(null);
+        }
+        for (int signalNumber : limits.ignoredSignals) {
+            std::signal(signalNumber, SIG_IGN);
         }
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
@@ -139,40 +147,11 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
     return result;
 }
 
-pid_t startRender(const std::vector<std::string>& args) {
-    RenderCommand command(args);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execv(command.argv[0], command.argv.data());
-        _exit(127);
-    }
-    return child;
-}
-
 void expectRefusal(const RunResult& run, int status, const std::string& cause) {
     EXPECT_EQ(run.status, status) << run.err;
     EXPECT_EQ(run.err.rfind("larkvane-render: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-}
-
-int waitForRender(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done()) {
-            return true;
-        }
-        usleep(5000);
-    }
-    return false;
 }
 
 ScratchFolder::ScratchFolder() {

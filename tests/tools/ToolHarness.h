@@ -25,8 +25,9 @@ struct RunLimits {
     std::string workingFolder;
     std::string program;                  // another copy of the renderer, when not empty
     std::vector<std::string> environment; // NAME=VALUE, set for the child
-    // Fed to the child's standard input through a pipe, when given.
+    // Fed to the child's standard input through a pipe, when given; else it reads /dev/null.
     std::optional<std::string> standardInput;
+    std::vector<int> ignoredSignals; // inherited as ignored, as nohup leaves SIGHUP
 };
 
 RunResult runRender(const std::vector<std::string>& args, const RunLimits& limits = {});
@@ -34,14 +35,6 @@ RunResult runRender(const std::vector<std::string>& args, const RunLimits& limit
 // A refusal as the renderer gives every one: the status, and one line on standard error with
 // the program's prefix that names the cause.
 void expectRefusal(const RunResult& run, int status, const std::string& cause);
-
-// The tool started in the background with its output discarded; waitForRender gives the exit
-// status, or 128 + signal.
-pid_t startRender(const std::vector<std::string>& args);
-int waitForRender(pid_t child);
-
-// Polls `done` every 5 ms for up to 10 s; whether it came true.
-bool waitFor(const std::function<bool()>& done);
 
 // A fresh folder, removed with everything in it afterwards.
 class ScratchFolder {

@@ -1,8 +1,9 @@
+#include "core/Engine.h"
 #include "dsp/BlockCoefficients.h"
-#include "dsp/Engine.h"
 #include "dsp/EngineState.h"
 #include "dsp/PlainPath.h"
 #include "dsp/twolane/PathChoice.h"
+#include "tests/math/HardSineArguments.h"
 #include "tests/support/BitView.h"
 #include "tests/support/DefaultSetting.h"
 
@@ -25,10 +26,31 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-enum class Signal { Noise, Sines, Silence, Impulses, Hot, NonFinite, Denormals, Mixed };
+enum class Signal {
+    Noise,
+    Sines,
+    Silence,
+    Impulses,
+    Hot,
+    NonFinite,
+    Denormals,
+    Mixed,
+    HardToRound
+};
 constexpr Signal kSignals[] = {Signal::Noise,     Signal::Sines, Signal::Silence,
                                Signal::Impulses,  Signal::Hot,   Signal::NonFinite,
-                               Signal::Denormals, Signal::Mixed};
+                               Signal::Denormals, Signal::Mixed, Signal::HardToRound};
+
+// Runs of a few frames of one argument whose sine is hard to round, either sign, different on
+// each channel: what the saturator's memo of each channel remembers, and forgets.
+double hardToRound(int i, int channel) {
+    const auto& floats = math::test::kHardSineFloats;
+    const auto& small = math::test::kHardSineSmallDoubles;
+    const int run = i / 3 + channel * 5;
+    const double x =
+        run % 2 == 0 ? floats[run / 2 % std::size(floats)].x : small[run / 2 % std::size(small)].x;
+    return run % 3 == 0 ? -x : x;
+}
 
 struct StereoBlock {
     std::vector<double> left;
@@ -61,6 +83,8 @@ double sampleOf(Signal signal, int i, int channel, std::mt19937_64& random) {
         return unit(random) * (random() % 2 ? 1e-310 : 1e-40);
     case Signal::Mixed:
         return random() % 3 == 0 ? specialSample(random) : unit(random) * 1e3;
+    case Signal::HardToRound:
+        return hardToRound(i, channel);
     }
     return 0.0;
 }
@@ -147,7 +171,8 @@ TEST_P(TwoLaneIdentity, MatchesPlainBitForBit) {
     for (int round = 0; round < 2; ++round) {
         for (const int frames : kBlockSizes) {
             for (const Signal signal : kSignals) {
-                if (frames == 4096 && signal != kSignals[(round * 3 + call) % 8]) {
+                if (frames == 4096 &&
+                    signal != kSignals[(round * 3 + call) % std::size(kSignals)]) {
                     continue; // the long blocks take one signal each, to keep the run short
                 }
                 const BlockCoefficients k = makeBlockCoefficients(randomParameters(random), rate);
@@ -270,9 +295,9 @@ TEST(TwoLaneFrames, InPlaceAndCrosswiseBuffersGiveThePlainResult) {
     }
 }
 
-// An output that overlaps its input at an offset sees its own earlier frames (ahead of the input)
-// or overwrites frames still to be read (behind it): the bits depend on the order of reads and
-// writes, and every layout must give the plain path's.
+// An output that overlaps an input at an offset, its own channel's or the other's, sees its own
+// earlier frames (ahead of the input) or overwrites frames still to be read (behind it): the bits
+// depend on the order of reads and writes, and every layout must give the plain path's.
 template <typename Sample> void expectPlainBitsAtEveryOffset() {
     const BlockCoefficients k = makeBlockCoefficients(test::defaultSetting(), 44100);
     std::mt19937_64 random(11);
@@ -281,26 +306,30 @@ template <typename Sample> void expectPlainBitsAtEveryOffset() {
     const StereoBlock block = makeBlock(Signal::Noise, kFrames + 2 * kMargin, random);
     EngineState start;
     initEngineState(start);
-    for (int offset = -kMargin; offset <= kMargin; ++offset) {
-        SCOPED_TRACE(testing::Message() << "output at input " << std::showpos << offset);
-        std::vector<Sample> memory[2][2];
-        EngineState states[2] = {start, start};
-        for (int run = 0; run < 2; ++run) {
-            memory[run][0].assign(block.left.begin(), block.left.end());
-            memory[run][1].assign(block.right.begin(), block.right.end());
-            const Sample* ins[2] = {memory[run][0].data() + kMargin,
-                                    memory[run][1].data() + kMargin};
-            Sample* outs[2] = {memory[run][0].data() + kMargin + offset,
-                               memory[run][1].data() + kMargin + offset};
-            if (run == 0) {
-                processFramesPlain(states[run], k, ins, outs, kFrames);
-            } else {
-                processFramesOnChosenPath(states[run], k, ins, outs, kFrames);
+    for (const bool crossed : {false, true}) {
+        for (int offset = -kMargin; offset <= kMargin; ++offset) {
+            SCOPED_TRACE(testing::Message() << (crossed ? "crossed, " : "") << "output at input "
+                                            << std::showpos << offset);
+            std::vector<Sample> memory[2][2];
+            EngineState states[2] = {start, start};
+            for (int run = 0; run < 2; ++run) {
+                memory[run][0].assign(block.left.begin(), block.left.end());
+                memory[run][1].assign(block.right.begin(), block.right.end());
+                const Sample* ins[2] = {memory[run][0].data() + kMargin,
+                                        memory[run][1].data() + kMargin};
+                const int left = crossed ? 1 : 0;
+                Sample* outs[2] = {memory[run][left].data() + kMargin + offset,
+                                   memory[run][1 - left].data() + kMargin + offset};
+                if (run == 0) {
+                    processFramesPlain(states[run], k, ins, outs, kFrames);
+                } else {
+                    processFramesOnChosenPath(states[run], k, ins, outs, kFrames);
+                }
             }
+            EXPECT_TRUE(sameSamples(memory[0][0], memory[1][0]));
+            EXPECT_TRUE(sameSamples(memory[0][1], memory[1][1]));
+            EXPECT_TRUE(sameBytes(states[0], states[1]));
         }
-        EXPECT_TRUE(sameSamples(memory[0][0], memory[1][0]));
-        EXPECT_TRUE(sameSamples(memory[0][1], memory[1][1]));
-        EXPECT_TRUE(sameBytes(states[0], states[1]));
     }
 }
 

@@ -43,6 +43,7 @@ void putLittleEndian(std::vector<uint8_t>& chunk, int slot, float value) {
 
 std::vector<uint32_t> parameterBits(Larkvane& fx) {
     std::vector<uint32_t> bits;
+    bits.reserve(kParameterCount);
     for (int i = 0; i < kParameterCount; ++i) {
         bits.push_back(bitsOf(fx.getParameter(i)));
     }

@@ -128,7 +128,8 @@ TEST(WholeChain, NoiseBurstIsShapedSaturatedAndDiesAway) {
 TEST(WholeChain, FloatAndDoublePathsAgreeWithinTheDither) {
     StereoBuffer<float> in = test::testSignal(20000, 13, 0.8f);
     for (std::size_t i = 0; i < in.frames(); ++i) {
-        in.right[i] = static_cast<float>(0.3 * std::sin(kTwoPi * 220.0 * i / kRate));
+        in.right[i] =
+            static_cast<float>(0.3 * std::sin(kTwoPi * 220.0 * static_cast<double>(i) / kRate));
     }
     const EngineState start = test::freshEngine();
     EngineState viaFloat = start, viaDouble = start;

@@ -40,7 +40,7 @@ struct ModuleFacts {
 bool makePlan(const AnalyzeRequest& request, const ModuleFacts& module, Plan& plan,
               std::string& error) {
     const std::vector<std::string>& parameterNames = module.parameterNames;
-    std::vector<text::Assignment> base;
+    std::vector<text::Assignment> base = request.preset;
     for (const std::string& set : request.sets) {
         std::vector<text::Assignment> items;
         if (!text::parseAssignmentList(set, parameterNames, items, error)) {
@@ -97,12 +97,13 @@ bool measureAll(const Plan& plan, const std::string& modulePath, const MeasureOp
 
 void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
     CLI::Option* analyze =
-        app.add_option(
-               "--analyze", request.picturePath,
-               "Measure the plug-in instead of rendering: draw its frequency response "
-               "(-40 dBFS sines, 20 Hz to 20 kHz) and its 1 kHz level transfer and "
-               "distortion (-60 to +12 dBFS) into FILE (.png, .svg or .pdf), and write the "
-               "numbers beside it as FILE.csv and FILE.settings.csv. --set and --rate apply.")
+        app.add_option("--analyze", request.picturePath,
+                       "Measure the plug-in instead of rendering: draw its frequency response "
+                       "(-40 dBFS sines, 20 Hz to 20 kHz) and its 1 kHz level transfer and "
+                       "distortion (-60 to +12 dBFS) into FILE (.png, .svg or .pdf), and write the "
+                       "numbers beside it as FILE.csv and FILE.settings.csv (an existing file of "
+                       "those names that holds no measurement is kept unless --force). --preset, "
+                       "--program, --set and --rate apply.")
             ->type_name("FILE");
     app.add_option("--compare", request.compares,
                    "With --analyze: one more setting to draw over the others, as comma-separated "
@@ -112,13 +113,15 @@ void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
         ->type_name("SETTING")
         ->allow_extra_args(false)
         ->needs(analyze);
+    // Rendering reads --rate too, as the output's rate.
     app.add_option("--rate", request.sampleRate,
-                   "With --analyze: the sample rate to measure at, in Hz (default 44100)")
-        ->type_name("HZ")
-        ->needs(analyze);
+                   "With --analyze: the sample rate to measure at, in Hz (default 44100). "
+                   "Rendering: the output file's rate, 8000 to 768000 Hz, converted by the "
+                   "resampler of --oversample (default: the input's)")
+        ->type_name("HZ");
     for (const char* renderOnly :
-         {"INPUT", "--output", "--preset", "--save-preset", "--tail", "--format", "--bits",
-          "--block", "--list", "--instance", "--preroll", "--program"}) {
+         {"INPUT", "--output", "--save-preset", "--tail", "--format", "--bits", "--block", "--list",
+          "--instance", "--preroll", "--oversample"}) {
         if (const CLI::Option* other = app.get_option_no_throw(renderOnly)) {
             request.refused.push_back(other);
         }
@@ -141,6 +144,15 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& err) {
         err << kTool << "--analyze '" << request.picturePath
             << "': the picture's name must end in .png, .svg or .pdf\n";
         return kUsageError;
+    }
+    const std::string csv = measurementsPath(request.picturePath);
+    const std::string settingsCsv = settingsPath(request.picturePath);
+    for (const std::string& beside : {csv, settingsCsv}) {
+        if (!request.force && !replaceableResult(beside)) {
+            err << kTool << "will not write '" << beside << "' beside the picture: a file of "
+                << "that name is there and holds no measurement; --force (-y) replaces it\n";
+            return 1;
+        }
     }
     std::string error;
     const std::string modulePath = host::chooseModule(request.modulePath, error);
@@ -172,8 +184,6 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& err) {
         err << kTool << e.what() << '\n';
         return 1;
     }
-    const std::string csv = measurementsPath(request.picturePath);
-    const std::string settingsCsv = settingsPath(request.picturePath);
     const std::string heading =
         pictureHeading(module.effectName, module.vendorVersion, text::fileName(modulePath));
     if (!drawPicture(request.picturePath, heading, settings, options, error) ||

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/text/ParameterAssignment.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ struct AnalyzeRequest {
     std::vector<std::string> sets;     // NAME=VALUE, applied to every setting first
     std::vector<std::string> compares; // one curve each: "NAME=VALUE,NAME=VALUE", "" = defaults
     std::vector<const CLI::Option*> refused; // the caller's options that a measurement refuses
+    // A preset's settings, as the caller read them, applied before `sets`.
+    std::vector<text::Assignment> preset;
+    bool force = false; // replace a file beside the picture that is no measurement of ours
 };
 
 // Adds --analyze FILE, --compare SETTING and --rate HZ to a command line whose own --set values

@@ -66,7 +66,8 @@ void drawCaption(cairo_t* cr, double top, const std::vector<MeasuredSetting>& se
         text(cr, kTextLeft, y + 14.0, captionLines(s).front());
         // The parameters in columns, so settings drawn one below the other compare at a glance.
         for (std::size_t p = 0; p < s.names.size(); ++p) {
-            const double row = static_cast<double>(1 + p / kParametersPerLine);
+            const std::size_t line = 1 + p / kParametersPerLine;
+            const double row = static_cast<double>(line);
             const double column = static_cast<double>(p % kParametersPerLine);
             const double x = kTextLeft + column * kCellWidth;
             const double baseline = y + 14.0 + kCaptionLineHeight * row;

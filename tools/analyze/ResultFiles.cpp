@@ -6,10 +6,15 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace larkvane::analyze {
 
 namespace {
+constexpr const char* kMeasurementsHeading =
+    "setting,curve,frequency_hz,input_dbfs,output_dbfs,gain_db,thd_percent,residual_rms_dbfs";
+constexpr const char* kSettingsHeading = "setting,label,name,value,display";
+
 std::string stem(const std::string& path) {
     const auto slash = path.find_last_of('/');
     const auto dot = path.find_last_of('.');
@@ -62,6 +67,17 @@ bool writeFile(const std::string& path, const std::string& content, std::string&
 }
 } // namespace
 
+bool replaceableResult(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return true;
+    }
+    std::ifstream file(path);
+    std::string first;
+    std::getline(file, first);
+    return S_ISREG(info.st_mode) && (first == kMeasurementsHeading || first == kSettingsHeading);
+}
+
 std::string measurementsPath(const std::string& picturePath) {
     return stem(picturePath) + ".csv";
 }
@@ -73,8 +89,7 @@ std::string settingsPath(const std::string& picturePath) {
 bool writeMeasurements(const std::string& path, const std::vector<MeasuredSetting>& settings,
                        const MeasureOptions& options, std::string& error) {
     std::ostringstream csv;
-    csv << "setting,curve,frequency_hz,input_dbfs,output_dbfs,gain_db,thd_percent,"
-           "residual_rms_dbfs\n";
+    csv << kMeasurementsHeading << '\n';
     for (std::size_t s = 0; s < settings.size(); ++s) {
         const std::string id = std::to_string(s + 1);
         for (const ResponsePoint& p : settings[s].response) {
@@ -92,7 +107,7 @@ bool writeMeasurements(const std::string& path, const std::vector<MeasuredSettin
 bool writeSettings(const std::string& path, const std::vector<MeasuredSetting>& settings,
                    std::string& error) {
     std::ostringstream csv;
-    csv << "setting,label,name,value,display\n";
+    csv << kSettingsHeading << '\n';
     for (std::size_t s = 0; s < settings.size(); ++s) {
         const MeasuredSetting& m = settings[s];
         const std::string prefix = std::to_string(s + 1) + ',' + quoted(m.label) + ',';

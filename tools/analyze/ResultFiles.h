@@ -13,6 +13,10 @@ namespace larkvane::analyze {
 std::string measurementsPath(const std::string& picturePath);
 std::string settingsPath(const std::string& picturePath);
 
+// Whether a measurement may go to `path`: nothing is there, or a file these writers made (its
+// first line is one of their headings).
+bool replaceableResult(const std::string& path);
+
 bool writeMeasurements(const std::string& path, const std::vector<MeasuredSetting>& settings,
                        const MeasureOptions& options, std::string& error);
 bool writeSettings(const std::string& path, const std::vector<MeasuredSetting>& settings,

@@ -8,6 +8,7 @@ namespace larkvane::analyze {
 
 namespace {
 bool sameBits(float a, float b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 } // namespace

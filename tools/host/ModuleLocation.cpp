@@ -1,5 +1,7 @@
 #include "ModuleLocation.h"
 
+#include "tools/text/FourCharCode.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -60,8 +62,7 @@ std::vector<std::string> moduleFolders() {
 
 std::string chooseModule(const std::string& requested, std::string& error) {
     if (!requested.empty()) {
-        const std::string path =
-            requested.find('/') == std::string::npos ? "./" + requested : requested;
+        std::string path = requested.find('/') == std::string::npos ? "./" + requested : requested;
         if (!exists(path)) {
             error = "cannot load plug-in '" + path + "': " + std::strerror(errno);
             return "";
@@ -79,6 +80,15 @@ std::string chooseModule(const std::string& requested, std::string& error) {
     error = std::string("no plug-in found: ") + kModuleFile + " is in none of " + searched +
             " (name one with --plugin)";
     return "";
+}
+
+std::string notLarkvane(const std::string& path, int32_t uniqueId) {
+    if (uniqueId == kVst2UniqueId) {
+        return "";
+    }
+    return "module '" + fullPath(path) + "' is not Larkvane: its ID is '" +
+           text::fourCharText(uniqueId) +
+           "', Larkvane's is 'lkvn'; name it with --plugin to use it all the same";
 }
 
 std::string fullPath(const std::string& path) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/PluginIdentity.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,11 @@ std::vector<std::string> moduleFolders();
 // folder, never a search of the library path), else the first larkvane.so in moduleFolders().
 // Empty, with a message listing every folder searched, when there is none.
 std::string chooseModule(const std::string& requested, std::string& error);
+
+// For a module the search found: empty when `uniqueId` is Larkvane's, else the message that
+// refuses it; a found module must carry kVst2UniqueId (a larkvane.so that is some other plug-in
+// must not render unnoticed).
+std::string notLarkvane(const std::string& path, int32_t uniqueId);
 
 // The module's full path, for telling the user which file was loaded.
 std::string fullPath(const std::string& path);

@@ -45,6 +45,7 @@ int PluginHost::findParameter(const std::string& name) const {
 
 std::vector<std::string> PluginHost::parameterNames() const {
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(parameterCount()));
     for (int i = 0; i < parameterCount(); ++i) {
         names.push_back(parameterName(i));
     }

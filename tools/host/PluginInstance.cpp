@@ -3,6 +3,7 @@
 #include "DescriptorCheck.h"
 #include "GuardedText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -12,6 +13,7 @@ namespace {
 // Larger than any state a plug-in keeps; a size beyond it is a lie, not a chunk.
 constexpr intptr_t kMostChunkBytes = intptr_t{1} << 30;
 // What a host writes behind the chunk pointer slot, to see whether the plug-in wrote past it.
+// NOLINTNEXTLINE(performance-no-int-to-ptr): a marker compared, never followed
 const auto kSlotGuard = reinterpret_cast<void*>(uintptr_t{0xA5A5A5A5u});
 } // namespace
 
@@ -73,6 +75,7 @@ void PluginInstance::setParameter(int32_t index, float value) const {
 
 std::vector<float> PluginInstance::parameters() const {
     std::vector<float> values;
+    values.reserve(static_cast<std::size_t>(std::max(effect_->numParams, 0)));
     for (int32_t i = 0; i < effect_->numParams; ++i) {
         values.push_back(getParameter(i));
     }

@@ -1,13 +1,12 @@
 #include "AtomicOutput.h"
 
+#include "Interruption.h"
 #include "RenderError.h"
 #include "StandardStreams.h"
 #include "tools/text/FileName.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -17,65 +16,6 @@
 namespace larkvane::render {
 
 namespace {
-
-// The temporary files in flight (one per file rendered at once), for the signal handler: fixed
-// buffers, since the handler may only make async-signal-safe calls. A slot is free (0), being
-// filled or emptied (1), or names a file to remove (2).
-constexpr int kPendingSlots = 512;
-struct PendingTemp {
-    std::atomic<int> state{0};
-    char path[PATH_MAX + 1] = {};
-};
-PendingTemp pendingTemps[kPendingSlots];
-
-extern "C" void removePendingTemps(int signalNumber) {
-    for (PendingTemp& pending : pendingTemps) {
-        if (pending.state.load(std::memory_order_acquire) == 2) {
-            unlink(pending.path);
-        }
-    }
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
-}
-
-// Installed once and left: with nothing pending it ends the program as the default would.
-void installSignalHandlers() {
-    static const bool installed = [] {
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-            std::signal(s, removePendingTemps);
-        }
-        return true;
-    }();
-    (void)installed;
-}
-
-void watchForSignals(const std::string& temp) {
-    if (temp.size() > PATH_MAX) {
-        return;
-    }
-    installSignalHandlers();
-    for (PendingTemp& pending : pendingTemps) {
-        int free = 0;
-        if (pending.state.compare_exchange_strong(free, 1, std::memory_order_acquire)) {
-            std::memcpy(pending.path, temp.c_str(), temp.size() + 1);
-            pending.state.store(2, std::memory_order_release);
-            return;
-        }
-    }
-}
-
-void stopWatching(const std::string& temp) {
-    for (PendingTemp& pending : pendingTemps) {
-        int named = 2;
-        if (pending.state.load(std::memory_order_acquire) == 2 &&
-            std::strcmp(pending.path, temp.c_str()) == 0 &&
-            pending.state.compare_exchange_strong(named, 1, std::memory_order_acquire)) {
-            pending.path[0] = '\0';
-            pending.state.store(0, std::memory_order_release);
-            return;
-        }
-    }
-}
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -115,15 +55,14 @@ AtomicOutput::AtomicOutput(std::string targetPath, Destination destination)
         throw RenderError("cannot write '" + target_ + "': it is a folder");
     }
     std::string pattern = folder + "/." + text::fileName(target_) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = mkstemp(name.data());
-    if (fd_ < 0) {
+    const WatchedTemporary made = createWatchedTemporary(pattern, target_);
+    if (made.fd < 0) {
         throw RenderError("cannot write '" + target_ + "': cannot create a file in folder '" +
                           folder + "': " + systemError(errno));
     }
-    temp_ = name.data();
-    watchForSignals(temp_);
+    fd_ = made.fd;
+    slot_ = made.slot;
+    temp_ = pattern;
     // mkstemp makes the file private; the result should look like any file the user creates.
     fchmod(fd_, creationMode());
 }
@@ -143,12 +82,14 @@ void AtomicOutput::discard() {
     }
     if (!temp_.empty()) {
         unlink(temp_.c_str());
-        stopWatching(temp_);
+        interruptionStep();
+        forgetTemporary(slot_);
+        slot_ = -1;
         temp_.clear();
     }
 }
 
-void AtomicOutput::commit() {
+void AtomicOutput::commit(bool keepExisting) {
     if (toStandardOutput_) {
         const int fd = fd_;
         fd_ = -1;
@@ -166,6 +107,7 @@ void AtomicOutput::commit() {
         throw RenderError("cannot write '" + target_ + "': " + step + ": " +
                           systemError(errorNumber));
     };
+    interruptionStep();
     if (fsync(fd_) != 0) {
         fail("flushing to disk failed", errno);
     }
@@ -174,10 +116,16 @@ void AtomicOutput::commit() {
     if (close(fd) != 0) {
         fail("closing failed", errno);
     }
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    interruptionStep();
+    if (renameWatchedTemporary(slot_, temp_, target_, keepExisting) != 0) {
+        if (errno == EEXIST) {
+            discard();
+            throw RenderError("kept '" + target_ + "', made by another program while this " +
+                              "render ran (--no-clobber); the render is discarded");
+        }
         fail("renaming the finished file failed", errno);
     }
-    stopWatching(temp_);
+    slot_ = -1;
     temp_.clear();
 }
 

@@ -10,7 +10,7 @@ namespace larkvane::render {
 // A file that appears under its final name only when it is complete: the data go to a hidden
 // temporary file in the same folder, which commit() renames over the target. Until then the
 // target is untouched, and the temporary file is removed on failure, on destruction and on
-// SIGINT/SIGTERM/SIGHUP.
+// SIGINT/SIGTERM/SIGHUP (Interruption.h).
 class AtomicOutput {
   public:
     // Standard output gets the data only when commit() copies them over from an unlinked
@@ -29,7 +29,8 @@ class AtomicOutput {
     std::string name() const;
 
     // Flushes to disk, closes and renames; throws RenderError naming the target on failure.
-    void commit();
+    // With `keepExisting`, a target that exists by then is left as it is, and that is a failure.
+    void commit(bool keepExisting = false);
 
   private:
     void discard();
@@ -37,6 +38,7 @@ class AtomicOutput {
     std::string target_;
     std::string temp_;
     int fd_ = -1;
+    int slot_ = -1; // its registration for removal on a signal
     bool toStandardOutput_ = false;
 };
 

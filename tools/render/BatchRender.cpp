@@ -1,5 +1,8 @@
 #include "BatchRender.h"
 
+#include "Interruption.h"
+#include "RenderError.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -17,29 +20,38 @@ struct FileState {
     bool finished = false; // under the report lock
     bool reported = false;
     bool ok = false;
-    std::string line; // the summary, or the message
+    bool kept = false;
+    bool usage = false; // failed by a usage error
+    std::string line;   // the summary, or the message
 };
 
 void renderOnFreshThread(const BatchFile& file, const FileRenderer& renderFile, FileState& state) {
     std::string line;
-    bool ok = false;
+    bool ok = false, kept = false, usage = file.failureIsUsage;
     // A thread of its own: the instance is the first made there, whatever ran before.
     std::thread([&] {
         try {
             if (!file.failure.empty()) {
                 throw std::runtime_error(file.failure);
             }
-            line = summaryLine(renderFile(file, [&state](int64_t done) {
+            const RenderSummary summary = renderFile(file, [&state](int64_t done) {
                 state.framesDone.store(done, std::memory_order_relaxed);
-            }));
+            });
+            line = summaryLine(summary);
+            kept = summary.kept;
             ok = true;
         } catch (const std::bad_alloc&) {
             line = "out of memory";
+        } catch (const UsageError& e) {
+            line = e.what();
+            usage = true;
         } catch (const std::exception& e) {
             line = e.what();
         }
     }).join();
     state.ok = ok;
+    state.kept = kept;
+    state.usage = usage;
     state.line = ok ? line : "larkvane-render: " + file.input + ": " + line;
 }
 
@@ -52,6 +64,7 @@ BatchOutcome renderBatch(const std::vector<BatchFile>& files, int jobs, bool qui
     std::mutex lock;
     const auto work = [&] {
         for (std::size_t i = next++; i < files.size(); i = next++) {
+            interruptionStep();
             renderOnFreshThread(files[i], renderFile, states[i]);
             std::lock_guard<std::mutex> hold(lock);
             states[i].finished = true;
@@ -77,14 +90,17 @@ BatchOutcome renderBatch(const std::vector<BatchFile>& files, int jobs, bool qui
             done += s.finished ? files[i].frames : std::min(files[i].frames, s.framesDone.load());
             if (s.finished && !s.reported) {
                 s.reported = true;
-                (s.ok ? outcome.rendered : outcome.failed) += 1;
+                (s.ok ? (s.kept ? outcome.kept : outcome.rendered) : outcome.failed) += 1;
+                if (!s.ok) {
+                    outcome.status = s.usage || outcome.status == 2 ? 2 : 1;
+                }
                 if (!s.ok || !quiet) {
                     bar.finish();
                     std::fprintf(errors, "%s\n", s.line.c_str());
                 }
             }
         }
-        const int finished = outcome.rendered + outcome.failed;
+        const int finished = outcome.rendered + outcome.kept + outcome.failed;
         bar.update(done, " " + std::to_string(finished) + " of " + std::to_string(files.size()) +
                              " files");
         return static_cast<std::size_t>(finished) == files.size();

@@ -17,6 +17,7 @@ struct BatchFile {
     std::string output;
     int64_t frames = 0;
     std::string failure;
+    bool failureIsUsage = false; // the command line cannot apply to this file (status 2)
 };
 
 // Renders one file on the calling thread, reporting frames done; throws what a render throws.
@@ -25,7 +26,9 @@ using FileRenderer = std::function<RenderSummary(
 
 struct BatchOutcome {
     int rendered = 0;
+    int kept = 0; // --no-clobber found the output and left it
     int failed = 0;
+    int status = 0; // as for one file: 2 when any failure was a usage error, else 1, else 0
 };
 
 // Every file on a fresh thread of its own, at most `jobs` at once, so that a file's result

@@ -28,6 +28,14 @@ std::string parameterTable(const host::PluginHost& plugin) {
                       plugin.parameterDisplay(i).c_str());
         table += line;
     }
+    const std::vector<std::string> names = plugin.parameterNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::vector<int> named = text::parametersNamed(names, names[i]);
+        if (named.size() > 1 && named.front() == static_cast<int>(i)) {
+            table += "'" + names[i] + "' names parameters " + text::indexList(named) +
+                     ": set one by its index (--set " + std::to_string(i) + "=VALUE)\n";
+        }
+    }
     return table;
 }
 

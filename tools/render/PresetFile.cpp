@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "RenderError.h"
+#include "tools/text/FourCharCode.h"
 #include "tools/text/TextCase.h"
 
 #include <algorithm>
@@ -115,8 +116,9 @@ void putHead(std::vector<uint8_t>& out, int32_t fxMagic, int32_t formatVersion, 
 // `where` names the file, or the program in it.
 void checkPluginId(const std::string& where, int32_t pluginId, const PresetExpectation& expected) {
     if (pluginId != expected.pluginId) {
-        throw RenderError(where + " belongs to another plug-in (ID '" + fourCharText(pluginId) +
-                          "', this one is '" + fourCharText(expected.pluginId) + "')");
+        throw RenderError(where + " belongs to another plug-in (ID '" +
+                          text::fourCharText(pluginId) + "', this one is '" +
+                          text::fourCharText(expected.pluginId) + "')");
     }
 }
 
@@ -154,7 +156,7 @@ BankProgram readBankProgram(Reader& in, int number, const PresetExpectation& exp
     const int32_t byteSize = in.int32("program records");
     const int32_t fxMagic = in.int32("program records");
     if (fxMagic != kProgramParametersMagic) {
-        throw RenderError(where + " is of type '" + fourCharText(fxMagic) +
+        throw RenderError(where + " is of type '" + text::fourCharText(fxMagic) +
                           "'; a parameter bank holds 'FxCk' programs");
     }
     in.int32("program records");
@@ -199,15 +201,6 @@ void readParameterBank(Reader& in, int32_t formatVersion, const PresetExpectatio
     }
 }
 
-// "1 'Default', 2 'Clean and dark'": the bank's programs as --program names them.
-std::string programList(const Preset& bank) {
-    std::string text;
-    for (std::size_t i = 0; i < bank.programs.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " '" + bank.programs[i].name + "'";
-    }
-    return text;
-}
-
 // A program number as typed: digits only, counted from 1; -1 when the text is not one.
 long programNumber(const std::string& text) {
     if (text.empty() || text.size() > 9 ||
@@ -235,15 +228,6 @@ bool isPresetOf(const std::vector<uint8_t>& head, int32_t pluginId) {
                     fxMagic == kBankChunkMagic || fxMagic == kBankParametersMagic);
 }
 
-std::string fourCharText(int32_t value) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = static_cast<char>((static_cast<uint32_t>(value) >> shift) & 0xFFu);
-        text += (c >= 32 && c < 127) ? c : '?';
-    }
-    return text;
-}
-
 Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileName,
                    const PresetExpectation& expected) {
     Reader in(bytes, fileName);
@@ -268,7 +252,7 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
     } else if (fxMagic == kBankParametersMagic) {
         preset.kind = Preset::Kind::BankParameters;
     } else {
-        throw RenderError(where + " is of type '" + fourCharText(fxMagic) +
+        throw RenderError(where + " is of type '" + text::fourCharText(fxMagic) +
                           "'; this tool reads 'FPCh', 'FxCk', 'FBCh' and 'FxBk'");
     }
     const int32_t formatVersion = in.int32("format version");
@@ -333,6 +317,52 @@ std::vector<uint8_t> serializeParameterBank(const Preset& preset) {
         body.insert(body.end(), record.begin(), record.end());
     }
     return wrapped(body);
+}
+
+std::string programList(const Preset& bank) {
+    std::string text;
+    for (std::size_t i = 0; i < bank.programs.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(i + 1) + " '" + bank.programs[i].name + "'";
+    }
+    return text;
+}
+
+bool isProgramNumber(const std::string& choice) {
+    return programNumber(choice) >= 0;
+}
+
+bool isBankHead(const std::vector<uint8_t>& head) {
+    if (head.size() < 12) {
+        return false;
+    }
+    Reader in(head, "");
+    in.int32("file magic");
+    in.int32("size field");
+    const int32_t fxMagic = in.int32("preset type");
+    return fxMagic == kBankChunkMagic || fxMagic == kBankParametersMagic;
+}
+
+std::size_t bankSlotFor(const Preset& bank, const std::string& choice,
+                        const std::string& fileName) {
+    const std::size_t count = bank.programs.size();
+    const long number = programNumber(choice);
+    if (choice.empty()) {
+        return count;
+    }
+    if (number < 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (text::lowercase(bank.programs[i].name) == text::lowercase(choice)) {
+                return i;
+            }
+        }
+        return count;
+    }
+    if (number < 1 || static_cast<std::size_t>(number) > count + 1) {
+        throw UsageError("--program " + choice + ": bank '" + fileName + "' holds " +
+                         std::to_string(count) + " programs; a program saved into it is one of " +
+                         "1 to " + std::to_string(count + 1));
+    }
+    return static_cast<std::size_t>(number - 1);
 }
 
 const BankProgram& chooseBankProgram(const Preset& bank, const std::string& choice,

@@ -43,6 +43,8 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
 // saving a preset may replace without being told to.
 bool isPresetOf(const std::vector<uint8_t>& head, int32_t pluginId);
 constexpr std::size_t kPresetHeadBytes = 20;
+// Whether such a file is a bank ('FBCh' or 'FxBk') rather than a program.
+bool isBankHead(const std::vector<uint8_t>& head);
 
 // The opaque-chunk program form.
 std::vector<uint8_t> serializeProgramChunk(const Preset& preset);
@@ -57,7 +59,15 @@ std::vector<uint8_t> serializeParameterBank(const Preset& preset);
 const BankProgram& chooseBankProgram(const Preset& bank, const std::string& choice,
                                      const std::string& fileName);
 
-// A four-character code as the interface spells it ('lkvn').
-std::string fourCharText(int32_t code);
+// Where a program saved into `bank` goes for a --program `choice`: the index of the program it
+// replaces, or the count of programs to add one (an empty choice, a name no program has, or the
+// number after the last). Throws UsageError for a number further on.
+std::size_t bankSlotFor(const Preset& bank, const std::string& choice, const std::string& fileName);
+
+// Whether `choice` is a program number (digits only) rather than a name.
+bool isProgramNumber(const std::string& choice);
+
+// "1 'Default', 2 'Clean and dark'": the bank's programs as --program names them.
+std::string programList(const Preset& bank);
 
 } // namespace larkvane::render

@@ -48,7 +48,16 @@ std::string peakText(double peak) {
     return text;
 }
 
+std::string nonFiniteNote(int64_t count) {
+    return count == 0 ? ""
+                      : ", " + std::to_string(count) + " input sample" + (count == 1 ? "" : "s") +
+                            " NaN or infinite (passed to the plug-in as they are)";
+}
+
 std::string summaryLine(const RenderSummary& s) {
+    if (s.kept) {
+        return s.input + " -> " + s.output + ": kept the existing file (--no-clobber)";
+    }
     char speed[48];
     if (s.wallSeconds > 0.0) {
         std::snprintf(speed, sizeof speed, "%.1fx real time", s.seconds / s.wallSeconds);
@@ -59,7 +68,8 @@ std::string summaryLine(const RenderSummary& s) {
     std::snprintf(line, sizeof line, "%.2f s", s.seconds);
     const std::string clipped = s.integerFile && s.peak > 1.0 ? " (clipped in the file)" : "";
     return s.input + " -> " + s.output + ": " + line + ", peak " + peakText(s.peak) + clipped +
-           ", " + speed + (s.module.empty() ? "" : ", module " + s.module);
+           nonFiniteNote(s.nonFiniteInputs) + ", " + speed +
+           (s.module.empty() ? "" : ", module " + s.module);
 }
 
 } // namespace larkvane::render

@@ -30,15 +30,21 @@ bool stderrIsTerminal();
 struct RenderSummary {
     std::string input;
     std::string output;
-    double seconds = 0.0;     // audio rendered, tail included
-    double peak = 0.0;        // full scale 1
-    double wallSeconds = 0.0; // time the render took
-    bool integerFile = false; // samples beyond full scale were clipped on writing
-    std::string module;       // the plug-in file that rendered it
+    double seconds = 0.0;        // audio rendered, tail included
+    double peak = 0.0;           // full scale 1
+    double wallSeconds = 0.0;    // time the render took
+    bool integerFile = false;    // samples beyond full scale were clipped on writing
+    std::string module;          // the plug-in file that rendered it
+    int64_t nonFiniteInputs = 0; // input samples that were NaN or infinite
+    bool kept = false;           // --no-clobber found the output there and rendered nothing
 };
 
-// "in.wav -> out.wav: 12.50 s, peak -3.1 dBFS, 87.2x real time, module /usr/lib/vst/larkvane.so"
+// "in.wav -> out.wav: 12.50 s, peak -3.1 dBFS, 87.2x real time, module /usr/lib/vst/larkvane.so";
+// for a kept output, what was kept.
 std::string summaryLine(const RenderSummary& summary);
+
+// ", 3 input samples NaN or infinite (passed to the plug-in as they are)"; nothing for none.
+std::string nonFiniteNote(int64_t count);
 
 // Peak in dBFS with one decimal, "-inf" for silence.
 std::string peakText(double peak);

@@ -19,4 +19,11 @@ class UsageError : public RenderError {
     explicit UsageError(const std::string& message) : RenderError(message) {}
 };
 
+// The reader of standard output went away while SIGPIPE was ignored: the tool ends quietly
+// with the status a death by SIGPIPE gives, as the shells expect of a pipeline.
+class BrokenPipe : public RenderError {
+  public:
+    BrokenPipe() : RenderError("broken pipe") {}
+};
+
 } // namespace larkvane::render

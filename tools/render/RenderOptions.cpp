@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace larkvane::render {
@@ -29,17 +30,42 @@ const char* const kExamples = R"(Examples:
       standard input to standard output, in the input's format (--format for another)
   larkvane-render --preset larkvane-factory.fxb --program "heavy and bright" riff.wav
       one program of a bank, picked by name (or by number: --program 3)
+  larkvane-render --preset "clean and dark" --set sub=0.6 --save-preset mine.fxb
+      an installed factory preset by name, changed, added to a bank of your own
+  larkvane-render --bits 16 --dither tpdf --normalize -1 guitar.wav -o cd.wav
+      peak at -1 dBFS, 16 bits with dither (without --dither: rounded to nearest)
   larkvane-render -j 4 takes/*.wav -o rendered/
       every take into rendered/ under its own name, four at a time; each file's render is
       what rendering it alone gives, and a file that fails stops no other (exit status 1)
 
+Without INPUT the tool renders the built-in demo, unless standard input is a pipe or a file:
+then it refuses (status 2) and asks for - to read it, or --demo.
 Without -o the output goes beside the input as NAME-larkvane.EXT. The output is written to a
 temporary file and renamed when complete: a failed render leaves nothing behind and the input
 is never overwritten. An output name's extension says what to write (.wav, .aiff, .flac, .ogg);
 any other is refused unless --format says what to write. Progress, the summary and errors go to
-standard error. Exit status: 0 done, 1 the render failed (with several inputs: any of them),
-2 a usage error (the command line does not parse, or asks for a setting, format or bit depth
-the tool does not know).)";
+standard error.
+
+Exit status (the same with several inputs: the worst of the files):
+  0        done (with --no-clobber, existing outputs kept count as done)
+  1        a file or the disk failed: an input or preset missing, unreadable, damaged or
+           not fitting, a write that failed, a module that does not load or is not Larkvane
+  2        the command line is wrong: it does not parse, or names a parameter, value, format,
+           bit depth or output the tool cannot use; nothing is written for it
+  128+n    ended by signal n: 130 SIGINT, 143 SIGTERM, 129 SIGHUP (the unfinished outputs are
+           removed, and a line says what was finished), 141 SIGPIPE (the reader of standard
+           output went away; nothing is printed))";
+
+// NaN passes every range check (all its comparisons are false), so it is refused first.
+const CLI::Validator kFiniteNumber(
+    [](std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && !std::isfinite(value)
+                   ? "'" + text + "' is not a finite number"
+                   : std::string();
+    },
+    "", "finite");
 
 // The last line of --help: the installed guide page when the program runs from an install
 // (<prefix>/bin beside <prefix>/share/doc/larkvane), else where the page lies in the source.
@@ -54,9 +80,13 @@ std::string guideLine() {
 
 // A number the tool takes only from `low` to `high`.
 template <typename T, typename Bound>
-void addBoundedOption(CLI::App& app, const std::string& names, T& value, const std::string& help,
-                      const std::string& typeName, Bound low, Bound high) {
-    app.add_option(names, value, help)->type_name(typeName)->check(CLI::Range(low, high));
+CLI::Option* addBoundedOption(CLI::App& app, const std::string& names, T& value,
+                              const std::string& help, const std::string& typeName, Bound low,
+                              Bound high) {
+    return app.add_option(names, value, help)
+        ->type_name(typeName)
+        ->check(kFiniteNumber)
+        ->check(CLI::Range(low, high));
 }
 
 } // namespace
@@ -93,23 +123,28 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "1; several as NAME=VALUE,NAME=VALUE; repeatable")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
-    CLI::Option* preset =
-        app.add_option("-p,--preset", o.preset,
-                       "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk "
-                       "bank, or a bank of programs: its current program unless --program)")
-            ->type_name("FILE");
+    app.add_option("-p,--preset", o.preset,
+                   "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk "
+                   "bank, or a bank of programs: its current program unless --program); a "
+                   "name that is no file finds an installed factory preset "
+                   "(clean-and-dark, \"Heavy and bright\", larkvane-factory)")
+        ->type_name("FILE|NAME");
     app.add_option("--program", o.program,
                    "The program of a --preset bank to load: its number, counted from 1, or "
-                   "its name in any case (default: the bank's current program)")
-        ->type_name("NUMBER|NAME")
-        ->needs(preset);
+                   "its name in any case (default: the bank's current program); with "
+                   "--save-preset into a bank, the program to replace or add")
+        ->type_name("NUMBER|NAME");
     app.add_option("--save-preset", o.savePreset,
-                   "Save the resulting settings as an .fxp program file; an existing file that "
-                   "is not a preset of this plug-in is kept unless --force")
+                   "Save the resulting settings as an .fxp program file, or as one program "
+                   "of an .fxb bank (an existing bank keeps its other programs; --program "
+                   "says which to replace, else one is added); - writes standard output; an "
+                   "existing file that is not a preset of this plug-in is kept unless --force")
         ->type_name("FILE");
     app.add_flag("-y,--force", o.force,
                  "Let --save-preset replace an existing file that is not a preset of this "
-                 "plug-in (without it, such a file is kept and nothing is saved)");
+                 "plug-in, or a bank whose programs it cannot keep, and --analyze a file "
+                 "beside the picture that holds no measurement (without it, such a file is "
+                 "kept and nothing is written)");
     app.add_flag("-l,--list", o.list, "Print every parameter with its value and display text");
     app.add_flag("-d,--double", o.doublePath,
                  "Use the 64-bit path (default: the 32-bit path, dithered as in a DAW)");
@@ -140,7 +175,38 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "The plug-in module to load (default: larkvane.so beside this program, "
                    "then in ../lib/vst, $VST_PATH, ~/.vst, /usr/local/lib/vst, /usr/lib/vst)")
         ->type_name("PATH");
+    app.add_option("--oversample", o.oversample,
+                   "Run the plug-in at 2 or 4 times the input's rate, between a high-quality "
+                   "up- and down-sampler (libsoxr), so its harmonics alias less and a rate "
+                   "below 24.8 kHz can be rendered as the plug-in is made for; --tail and "
+                   "--preroll keep their length in time (default 1: the input's rate)")
+        ->type_name("1|2|4")
+        ->check(CLI::IsMember(std::vector<std::string>{"1", "2", "4"}));
     app.add_flag("-q,--quiet", o.quiet, "No progress bar and no summary; errors still show");
+    app.add_flag("--demo", o.demo, "Render the built-in demo riff (what no INPUT renders)");
+    app.add_option("--dither", o.dither,
+                   "tpdf: add triangular dither of one step before rounding to 8 or 16 bits, "
+                   "from a fixed seed, so a render repeats (default none: rounded to "
+                   "nearest; other depths are never dithered)")
+        ->type_name("none|tpdf")
+        ->check(CLI::IsMember({"none", "tpdf"}));
+    app.add_option("--preset-name", o.presetName,
+                   "The program name --save-preset stores (default: the loaded preset's, "
+                   "else the saved file's name without its extension)")
+        ->type_name("NAME");
+    app.add_option("--list-programs", o.listPrograms,
+                   "Print the programs of a bank file (.fxb), numbered as --program takes them")
+        ->type_name("FILE|NAME");
+    app.add_flag("-n,--no-clobber", o.noClobber,
+                 "Leave an existing output alone: the file is not rendered, and a line says so");
+    addBoundedOption(app, "--gain", o.gainDb,
+                     "Change the input's level by DB before the plug-in (default 0)", "DB", -120.0,
+                     60.0);
+    addBoundedOption(app, "--normalize", o.normalizeDbfs,
+                     "Scale the plug-in's output so that its peak is DBFS (at most 0), as the "
+                     "last step before the file is written",
+                     "DBFS", -120.0, 0.0)
+        ->each([&o](const std::string&) { o.normalize = true; });
 }
 
 } // namespace larkvane::render

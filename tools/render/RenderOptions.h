@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,17 @@ struct RenderOptions {
     int64_t prerollFrames = 0; // silence processed before the input, not written
     std::string format;
     std::string bits;
-    std::string plugin; // empty: larkvane.so beside the executable
+    std::string plugin;         // empty: larkvane.so beside the executable
+    int oversample = 1;         // the plug-in runs at this many times the input's rate
+    std::optional<double> rate; // of the output file; none: the input's
+    bool demo = false;          // render the built-in demo (no INPUT)
+    std::string dither;         // "tpdf" for 8- and 16-bit outputs; empty or "none": none
+    std::string presetName;     // the program name --save-preset gives; empty: see savePreset
+    std::string listPrograms;   // a bank file whose programs to list
+    bool noClobber = false;     // leave existing outputs alone
+    double gainDb = 0.0;        // on the input, before the plug-in
+    bool normalize = false;     // scale the output so its peak is normalizeDbfs
+    double normalizeDbfs = 0.0;
 };
 
 // Declares the renderer's options, help text and examples on `app`.

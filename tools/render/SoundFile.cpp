@@ -158,9 +158,13 @@ template <typename Sample> int64_t SoundReader::read(Sample* interleaved, int64_
     return got;
 }
 
-SoundWriter::SoundWriter(const std::string& path, AudioFormat format, int sampleRate)
+SoundWriter::SoundWriter(const std::string& path, AudioFormat format, int sampleRate,
+                         WriteOptions options)
     : output_(path, namesStandardStream(path) ? AtomicOutput::Destination::standardOutput
-                                              : AtomicOutput::Destination::file) {
+                                              : AtomicOutput::Destination::file),
+      integerBits_(integerBits(format.encoding)),
+      dithered_(options.tpdfDither && integerBits_ > 0 && integerBits_ <= 16),
+      keepExisting_(options.keepExisting) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 2;
@@ -194,12 +198,24 @@ void SoundWriter::check(int64_t written, int64_t frames) {
     }
 }
 
+template <typename Sample> void SoundWriter::write(const Sample* interleaved, int64_t frames) {
+    if (integerBits_ == 0) {
+        check(writeFrames(file_, interleaved, frames), frames);
+        return;
+    }
+    integers_.resize(static_cast<std::size_t>(2 * frames));
+    for (std::size_t i = 0; i < integers_.size(); ++i) {
+        integers_[i] = toInteger(interleaved[i], integerBits_, dithered_ ? dither_.next() : 0.0);
+    }
+    check(sf_writef_int(file_, integers_.data(), frames), frames);
+}
+
 void SoundWriter::writeStereo(const float* interleaved, int64_t frames) {
-    check(writeFrames(file_, interleaved, frames), frames);
+    write(interleaved, frames);
 }
 
 void SoundWriter::writeStereo(const double* interleaved, int64_t frames) {
-    check(writeFrames(file_, interleaved, frames), frames);
+    write(interleaved, frames);
 }
 
 void SoundWriter::commit() {
@@ -211,7 +227,7 @@ void SoundWriter::commit() {
         throw RenderError("cannot write " + output_.name() + ": finishing the file failed (" +
                           sf_error_number(closeError) + ")");
     }
-    output_.commit();
+    output_.commit(keepExisting_);
 }
 
 } // namespace larkvane::render

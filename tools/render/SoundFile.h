@@ -2,10 +2,13 @@
 
 #include "AtomicOutput.h"
 #include "AudioFormat.h"
+#include "SampleConversion.h"
+#include "StereoSink.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -46,24 +49,37 @@ class SoundReader {
     AudioFormat format_;
 };
 
+struct WriteOptions {
+    bool tpdfDither = false;   // for 8- and 16-bit integer files
+    bool keepExisting = false; // commit() leaves a file that exists by then alone
+};
+
 // A stereo audio file written with libsndfile into an AtomicOutput: it appears under its name
-// (or, for "-", on standard output) only after commit().
-class SoundWriter {
+// (or, for "-", on standard output) only after commit(). Integer samples come from our own
+// conversion (SampleConversion.h), not the library's.
+class SoundWriter final : public StereoSink {
   public:
-    SoundWriter(const std::string& path, AudioFormat format, int sampleRate);
-    ~SoundWriter();
+    SoundWriter(const std::string& path, AudioFormat format, int sampleRate,
+                WriteOptions options = {});
+    ~SoundWriter() override;
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
-    void writeStereo(const float* interleaved, int64_t frames);
-    void writeStereo(const double* interleaved, int64_t frames);
+    void writeStereo(const float* interleaved, int64_t frames) override;
+    void writeStereo(const double* interleaved, int64_t frames) override;
     void commit();
 
   private:
     void check(int64_t written, int64_t frames);
+    template <typename Sample> void write(const Sample* interleaved, int64_t frames);
 
     AtomicOutput output_;
     sf_private_tag* file_ = nullptr;
+    int integerBits_ = 0; // 0: the library writes the samples as they are
+    bool dithered_ = false;
+    bool keepExisting_ = false;
+    TpdfDither dither_;
+    std::vector<int32_t> integers_;
 };
 
 } // namespace larkvane::render

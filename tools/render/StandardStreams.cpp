@@ -1,10 +1,10 @@
 #include "StandardStreams.h"
 
 #include "AtomicOutput.h"
+#include "Interruption.h"
 #include "RenderError.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -18,15 +18,15 @@ int unlinkedTemporaryFile(const std::string& purpose) {
     const char* folder = std::getenv("TMPDIR");
     std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
                           "/.larkvane-render.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        throw RenderError("cannot " + purpose + ": no temporary file in '" +
-                          pattern.substr(0, pattern.rfind('/')) + "': " + systemError(errno));
+    const std::string folderName = pattern.substr(0, pattern.rfind('/'));
+    const WatchedTemporary made = createWatchedTemporary(pattern, "");
+    if (made.fd < 0) {
+        throw RenderError("cannot " + purpose + ": no temporary file in '" + folderName +
+                          "': " + systemError(errno));
     }
-    unlink(name.data());
-    return fd;
+    unlink(pattern.c_str());
+    forgetTemporary(made.slot);
+    return made.fd;
 }
 
 // False with errno set when a write fails.
@@ -64,13 +64,13 @@ int makeOutputSpool() {
 }
 
 void copyToStandardOutput(int fd) {
-    // A reader that went away gives an error message rather than a silent death by SIGPIPE.
-    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    // A reader that went away ends the tool by SIGPIPE, quietly, as in any pipeline.
     const bool done = lseek(fd, 0, SEEK_SET) == 0 && copyAll(fd, STDOUT_FILENO);
-    const int error = errno;
-    std::signal(SIGPIPE, previous);
+    if (!done && errno == EPIPE) {
+        throw BrokenPipe();
+    }
     if (!done) {
-        throw RenderError("cannot write standard output: " + systemError(error));
+        throw RenderError("cannot write standard output: " + systemError(errno));
     }
 }
 

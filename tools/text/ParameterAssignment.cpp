@@ -17,6 +17,16 @@ std::string trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// A parameter's index as typed (digits only, below `count`); -1 when the text is none.
+int parameterIndex(const std::string& text, std::size_t count) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    const long index = std::stol(text);
+    return static_cast<std::size_t>(index) < count ? static_cast<int>(index) : -1;
+}
+
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) {
@@ -25,6 +35,29 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 } // namespace
+
+std::vector<int> parametersNamed(const std::vector<std::string>& parameterNames,
+                                 const std::string& name) {
+    const std::string wanted = lowercase(name);
+    std::vector<int> indexes;
+    for (std::size_t i = 0; i < parameterNames.size(); ++i) {
+        if (lowercase(parameterNames[i]) == wanted) {
+            indexes.push_back(static_cast<int>(i));
+        }
+    }
+    return indexes;
+}
+
+std::string indexList(const std::vector<int>& indexes) {
+    std::string text;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        text += (i == 0                    ? ""
+                 : i + 1 == indexes.size() ? " and "
+                                           : ", ") +
+                std::to_string(indexes[i]);
+    }
+    return text;
+}
 
 int findParameterName(const std::vector<std::string>& parameterNames, const std::string& name) {
     const std::string wanted = lowercase(name);
@@ -50,7 +83,14 @@ bool parseAssignment(const std::string& text, const std::vector<std::string>& pa
         error = quoted + "no parameter name; " + kExample;
         return false;
     }
-    const int index = findParameterName(parameterNames, name);
+    const std::vector<int> named = parametersNamed(parameterNames, name);
+    if (named.size() > 1) {
+        error = quoted + std::to_string(named.size()) + " parameters are called '" + name + "' (" +
+                indexList(named) + "); set one by its index, as " + std::to_string(named.front()) +
+                "=" + value;
+        return false;
+    }
+    const int index = named.empty() ? parameterIndex(name, parameterNames.size()) : named.front();
     if (index < 0) {
         error = quoted + "no parameter is called '" + name + "'; the parameters are " +
                 joined(parameterNames);

@@ -15,8 +15,17 @@ struct Assignment {
 // The index of `name` among `parameterNames`, matched in any case; -1 when it is none of them.
 int findParameterName(const std::vector<std::string>& parameterNames, const std::string& name);
 
-// "NAME=VALUE": NAME one of `parameterNames` in any case, VALUE a number from 0 to 1. False with
-// a message "'TEXT': cause" when it is not; the caller puts the option's name in front.
+// The indexes of every parameter called `name`, in any case: a foreign plug-in's names, cut to
+// the interface's 8 characters, may collide.
+std::vector<int> parametersNamed(const std::vector<std::string>& parameterNames,
+                                 const std::string& name);
+
+// "3, 7 and 9".
+std::string indexList(const std::vector<int>& indexes);
+
+// "NAME=VALUE": NAME one of `parameterNames` in any case (a name several parameters share is
+// refused), or else a parameter's index; VALUE a number from 0 to 1. False with a message
+// "'TEXT': cause" when it is not; the caller puts the option's name in front.
 bool parseAssignment(const std::string& text, const std::vector<std::string>& parameterNames,
                      Assignment& assignment, std::string& error);
 

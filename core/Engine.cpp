@@ -1,7 +1,7 @@
 #include "Engine.h"
 
-#include "FloatingPointMode.h"
-#include "twolane/PathChoice.h"
+#include "dsp/FloatingPointMode.h"
+#include "dsp/twolane/PathChoice.h"
 
 namespace larkvane {
 
