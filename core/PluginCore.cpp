@@ -6,8 +6,9 @@
 namespace larkvane {
 
 PluginCore::PluginCore() noexcept
-    : programName_(), parameters_(), engine_(), sampleRate_(44100.0f), chunk_() {
+    : programName_(), parameters_(), engine_(), initialEngine_(), sampleRate_(44100.0f), chunk_() {
     initEngineState(engine_);
+    initialEngine_ = engine_;
     setProgramName("Default");
 }
 

@@ -42,6 +42,10 @@ class PluginCore {
     void process(const float* const* inputs, float* const* outputs, int32_t frames);
     void process(const double* const* inputs, double* const* outputs, int32_t frames);
 
+    // The engine's memories back to where this instance started, seeds included; the settings
+    // stay. A host that jumps in its timeline then hears what a fresh instance would play.
+    void restartEngine() noexcept { engine_ = initialEngine_; }
+
     // For tests and tools linked with the engine: the memories carried between calls.
     const EngineState& engineState() const { return engine_; }
 
@@ -49,6 +53,7 @@ class PluginCore {
     char programName_[kProgramNameLength + 1];
     ParameterSet parameters_;
     EngineState engine_;
+    EngineState initialEngine_;
     float sampleRate_;
     uint8_t chunk_[kChunkSize];
 };

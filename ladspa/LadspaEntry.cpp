@@ -1,6 +1,7 @@
 // The LADSPA module's one export: the descriptor that maps LADSPA's calls onto a PortedPlugin.
 
 #include "core/ParameterTable.h"
+#include "core/PluginIdentity.h"
 #include "core/PortedPlugin.h"
 #include "core/ZeroFilledInstance.h"
 
@@ -10,14 +11,10 @@ namespace larkvane::ladspa {
 
 namespace {
 
-// LADSPA IDs come from a central register; hosts may assume they are below 0x1000000, and the
-// SDK keeps 1 to 1000 for plug-ins in development. Unregistered, we take the low three
-// characters of the VST 2.4 code 'lkvn': 'k', 'v', 'n', 0x6B766E.
-constexpr unsigned long kUniqueId = 0x6B766E;
-
 // A default hint can only name the bounds, a quarter, the middle or three quarters of the range:
 // each control gets the one nearest its default (0.6 reads as the middle, 0.8 as three quarters).
-constexpr LADSPA_PortRangeHintDescriptor nearestDefaultHint(float value) {
+constexpr LADSPA_PortRangeHintDescriptor nearestDefaultHint(const ParameterInfo& row) {
+    const float value = (row.defaultValue - row.minimum) / (row.maximum - row.minimum);
     struct Hint {
         float value;
         LADSPA_PortRangeHintDescriptor hint;
@@ -55,11 +52,12 @@ constexpr PortTables makePortTables() {
     }
     for (int i = 0; i < kParameterCount; ++i) {
         const uint32_t port = kPortFirstControl + static_cast<uint32_t>(i);
+        const ParameterInfo& row = kParameterTable[i];
         tables.descriptors[port] = LADSPA_PORT_CONTROL | LADSPA_PORT_INPUT;
-        tables.names[port] = kParameterTable[i].name;
+        tables.names[port] = row.name;
         tables.hints[port] = {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE |
-                                  nearestDefaultHint(kParameterTable[i].defaultValue),
-                              0.0f, 1.0f};
+                                  nearestDefaultHint(row),
+                              row.minimum, row.maximum};
     }
     return tables;
 }
@@ -88,11 +86,11 @@ void cleanup(LADSPA_Handle instance) noexcept {
 // No activate or deactivate: like the VST instance, Larkvane resets nothing once made. No
 // run_adding: the outputs are always replaced.
 const LADSPA_Descriptor kDescriptor = {
-    kUniqueId,
-    "larkvane",
+    kLadspaUniqueId,
+    kLadspaLabel,
     LADSPA_PROPERTY_HARD_RT_CAPABLE,
-    "Larkvane",
-    "Moorwright",
+    kPluginName,
+    kVendorName,
     "None",
     kPortCount,
     kPorts.descriptors,

@@ -1,11 +1,10 @@
 #include "BundleTurtle.h"
 
-#include "BundlePresets.h"
-#include "Lv2Identity.h"
+#include "core/FactoryPresets.h"
 #include "core/ParameterTable.h"
+#include "core/PluginIdentity.h"
 #include "core/PortedPlugin.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,18 +19,8 @@ constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#>
                                   "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
 
-std::string presetUri(const BundlePreset& preset) {
-    return std::string("<") + kPresetUriPrefix + preset.slug + ">";
-}
-
-float presetValue(const BundlePreset& preset, int parameterIndex) {
-    const std::string symbol = portSymbol(parameterIndex);
-    for (const auto& [changed, value] : preset.changes) {
-        if (changed != nullptr && symbol == changed) {
-            return value;
-        }
-    }
-    return kParameterTable[parameterIndex].defaultValue;
+std::string presetUri(const FactoryPreset& preset) {
+    return std::string("<") + kLv2PresetUriPrefix + preset.slug + ">";
 }
 
 std::string audioPort(uint32_t index, const char* direction, const char* symbol, const char* name) {
@@ -44,20 +33,13 @@ std::string controlPort(int parameter) {
     const ParameterInfo& row = kParameterTable[parameter];
     return std::string("[\n        a lv2:ControlPort , lv2:InputPort ;\n        lv2:index ") +
            std::to_string(kPortFirstControl + parameter) + " ;\n        lv2:symbol \"" +
-           portSymbol(parameter) + "\" ;\n        lv2:name \"" + row.name +
-           "\" ;\n        lv2:default " + turtleDecimal(row.defaultValue) +
-           " ;\n        lv2:minimum 0.0 ;\n        lv2:maximum 1.0\n    ]";
+           row.symbol + "\" ;\n        lv2:name \"" + row.name + "\" ;\n        lv2:default " +
+           turtleDecimal(row.defaultValue) + " ;\n        lv2:minimum " +
+           turtleDecimal(row.minimum) + " ;\n        lv2:maximum " + turtleDecimal(row.maximum) +
+           "\n    ]";
 }
 
 } // namespace
-
-std::string portSymbol(int parameterIndex) {
-    std::string symbol = kParameterTable[parameterIndex].name;
-    for (char& c : symbol) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return symbol;
-}
 
 std::string turtleDecimal(float value) {
     char text[32];
@@ -76,11 +58,11 @@ std::string turtleDecimal(float value) {
 
 std::string manifestTurtle(const std::string& binaryFile) {
     std::string text = kPrefixes;
-    text += std::string("<") + kPluginUri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + binaryFile +
+    text += std::string("<") + kLv2Uri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + binaryFile +
             "> ;\n    rdfs:seeAlso <larkvane.ttl> .\n";
-    for (const BundlePreset& preset : kBundlePresets) {
-        text += "\n" + presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo <" +
-                kPluginUri + "> ;\n    rdfs:label \"" + preset.label +
+    for (const FactoryPreset& preset : kFactoryPresets) {
+        text += "\n" + presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo <" + kLv2Uri +
+                "> ;\n    rdfs:label \"" + preset.programName +
                 "\" ;\n    rdfs:seeAlso <presets.ttl> .\n";
     }
     return text;
@@ -88,14 +70,18 @@ std::string manifestTurtle(const std::string& binaryFile) {
 
 std::string pluginTurtle() {
     std::string text = kPrefixes;
-    text += std::string("<") + kPluginUri +
+    text += std::string("<") + kLv2Uri +
             ">\n    a lv2:Plugin , lv2:SimulatorPlugin , doap:Project ;\n"
-            "    doap:name \"Larkvane\" ;\n"
+            "    doap:name \"" +
+            kPluginName +
+            "\" ;\n"
             "    doap:maintainer [\n        a foaf:Organization ;\n"
-            "        foaf:name \"Moorwright\"\n    ] ;\n"
+            "        foaf:name \"" +
+            kVendorName +
+            "\"\n    ] ;\n"
             "    lv2:minorVersion " +
-            std::to_string(kMinorVersion) + " ;\n    lv2:microVersion " +
-            std::to_string(kMicroVersion) +
+            std::to_string(kLv2MinorVersion) + " ;\n    lv2:microVersion " +
+            std::to_string(kLv2MicroVersion) +
             " ;\n"
             "    lv2:optionalFeature lv2:hardRTCapable ;\n"
             "    lv2:port " +
@@ -112,12 +98,13 @@ std::string pluginTurtle() {
 
 std::string presetsTurtle() {
     std::string text = kPrefixes;
-    for (const BundlePreset& preset : kBundlePresets) {
-        text += presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo <" + kPluginUri +
-                "> ;\n    rdfs:label \"" + preset.label + "\" ;\n    lv2:port ";
+    for (const FactoryPreset& preset : kFactoryPresets) {
+        text += presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo <" + kLv2Uri +
+                "> ;\n    rdfs:label \"" + preset.programName + "\" ;\n    lv2:port ";
         for (int i = 0; i < kParameterCount; ++i) {
-            text += std::string(i == 0 ? "" : " , ") + "[\n        lv2:symbol \"" + portSymbol(i) +
-                    "\" ;\n        pset:value " + turtleDecimal(presetValue(preset, i)) + "\n    ]";
+            text += std::string(i == 0 ? "" : " , ") + "[\n        lv2:symbol \"" +
+                    kParameterTable[i].symbol + "\" ;\n        pset:value " +
+                    turtleDecimal(preset.values[i]) + "\n    ]";
         }
         text += " .\n\n";
     }

@@ -10,9 +10,6 @@ std::string manifestTurtle(const std::string& binaryFile);
 std::string pluginTurtle();
 std::string presetsTurtle();
 
-// A parameter's port symbol: its name in lowercase, as the renderer accepts it.
-std::string portSymbol(int parameterIndex);
-
 // The shortest decimal that reads back as exactly this float, always with a decimal point.
 std::string turtleDecimal(float value);
 

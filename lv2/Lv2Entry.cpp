@@ -1,6 +1,6 @@
 // The LV2 module's one export: the descriptor that maps LV2's calls onto a PortedPlugin.
 
-#include "Lv2Identity.h"
+#include "core/PluginIdentity.h"
 #include "core/PortedPlugin.h"
 #include "core/RateAsFloat.h"
 #include "core/ZeroFilledInstance.h"
@@ -34,7 +34,7 @@ const void* extensionData(const char*) noexcept {
 
 // activate and deactivate change nothing: like the VST instance, Larkvane resets nothing once made.
 const LV2_Descriptor kDescriptor = {
-    kPluginUri, instantiate, connectPort, nullptr, run, nullptr, cleanup, extensionData,
+    kLv2Uri, instantiate, connectPort, nullptr, run, nullptr, cleanup, extensionData,
 };
 
 } // namespace

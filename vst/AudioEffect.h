@@ -55,7 +55,7 @@ class AudioEffect {
     float getSampleRate() const { return sampleRate; }
     int32_t getBlockSize() const { return blockSize; }
 
-    // Display text of a parameter value: digits truncated, never rounded, within maxChars.
+    // Display text of a parameter value: the plug-in core's, which every binding shows.
     static void float2string(float value, char* text, int32_t maxChars);
 
   protected:

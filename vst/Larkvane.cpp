@@ -12,7 +12,7 @@ Larkvane::Larkvane(vst::audioMasterCallback host) noexcept
     capabilities_ = {"plugAsChannelInsert", "plugAsSend", "x2in2out"};
     setNumInputs(2);
     setNumOutputs(2);
-    setUniqueID(kUniqueId);
+    setUniqueID(kVst2UniqueId);
     canProcessReplacing(true);
     canDoubleReplacing(true);
     programsAreChunks(true);
@@ -80,7 +80,7 @@ int32_t Larkvane::setChunk(void* data, int32_t byteSize, bool) {
 }
 
 bool Larkvane::getEffectName(char* name) {
-    copyHostText(name, kEffectName, vst::kMaxEffectNameLen);
+    copyHostText(name, kPluginName, vst::kMaxEffectNameLen);
     return true;
 }
 

@@ -2,17 +2,15 @@
 
 #include "AudioEffectX.h"
 #include "core/PluginCore.h"
+#include "core/PluginIdentity.h"
 
 #include <array>
 #include <cstdint>
 
 namespace larkvane {
 
-constexpr int32_t kUniqueId = vst::fourCharCode('l', 'k', 'v', 'n');
-constexpr int32_t kVendorVersion = 1000;
-constexpr const char* kEffectName = "Larkvane";
-constexpr const char* kVendorName = "Moorwright";
-constexpr const char* kProductName = "Moorwright Larkvane";
+static_assert(kVst2UniqueId == vst::fourCharCode('l', 'k', 'v', 'n'),
+              "the core's code is the interface's four characters");
 
 // The plug-in as a VST 2.4 host sees it: the host's requests mapped onto the plug-in core.
 class Larkvane final : public vst::AudioEffectX {

@@ -13,10 +13,11 @@ declare -A allowed=(
   [vst]="dsp core vst"
   [lv2]="dsp core lv2"
   [ladspa]="dsp core ladspa"
-  [tools]="dsp core vst lv2 ladspa tools"
+  [clap]="dsp core clap"
+  [tools]="dsp core vst lv2 ladspa clap tools"
 )
-folders="dsp core vst lv2 ladspa tools tests bench fuzz"
-for area in dsp core vst lv2 ladspa tools; do
+folders="dsp core vst lv2 ladspa clap tools tests bench fuzz"
+for area in dsp core vst lv2 ladspa clap tools; do
   wrong=$(git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9]+/' -- "$area" |
     while IFS= read -r line; do
       top=$(printf '%s\n' "$line" | sed -E 's/.*#[[:space:]]*include[[:space:]]*"([a-z0-9]+)\/.*/\1/')

@@ -2,8 +2,8 @@
 // parameter appears with its symbol, name and default.
 
 #include "lv2/BundleTurtle.h"
+#include "core/FactoryPresets.h"
 #include "core/ParameterTable.h"
-#include "lv2/BundlePresets.h"
 
 #include <gtest/gtest.h>
 
@@ -42,40 +42,35 @@ TEST(BundleTurtle, EveryParameterIsAControlPortWithItsSymbolNameAndDefault) {
     for (int i = 0; i < larkvane::kParameterCount; ++i) {
         const auto& row = larkvane::kParameterTable[i];
         const std::string port = "lv2:index " + std::to_string(4 + i) +
-                                 " ;\n        lv2:symbol \"" + larkvane::lv2::portSymbol(i) +
+                                 " ;\n        lv2:symbol \"" + row.symbol +
                                  "\" ;\n        lv2:name \"" + row.name +
                                  "\" ;\n        lv2:default " + turtleDecimal(row.defaultValue) +
                                  " ;\n        lv2:minimum 0.0 ;\n        lv2:maximum 1.0";
         EXPECT_NE(plugin.find(port), std::string::npos) << row.name;
     }
-    EXPECT_EQ(larkvane::lv2::portSymbol(larkvane::kHSpeakr), "hspeakr");
     EXPECT_NE(plugin.find("lv2:optionalFeature lv2:hardRTCapable"), std::string::npos);
     EXPECT_EQ(plugin.find("inPlaceBroken"), std::string::npos);
     // Version 2.0: LV2 counts a minor version of 0 as a development build.
     EXPECT_NE(plugin.find("lv2:minorVersion 2 ;\n    lv2:microVersion 0 ;"), std::string::npos);
 }
 
-// Each preset sets all ten ports: its own values over the defaults.
-TEST(BundleTurtle, PresetsSetEveryPortTheirChangesOverTheDefaults) {
+// Each preset sets all ten ports to its values.
+TEST(BundleTurtle, PresetsSetEveryPortToTheirValues) {
     const std::string presets = larkvane::lv2::presetsTurtle();
     const std::string manifest = larkvane::lv2::manifestTurtle("larkvane.so");
-    for (const auto& preset : larkvane::lv2::kBundlePresets) {
+    for (const auto& preset : larkvane::kFactoryPresets) {
         const std::string uri = std::string("<urn:moorwright:larkvane:preset:") + preset.slug + ">";
-        EXPECT_NE(manifest.find(uri), std::string::npos) << preset.label;
+        EXPECT_NE(manifest.find(uri), std::string::npos) << preset.programName;
         const std::size_t start = presets.find(uri);
-        ASSERT_NE(start, std::string::npos) << preset.label;
+        ASSERT_NE(start, std::string::npos) << preset.programName;
         const std::string body = presets.substr(start, presets.find(" .\n", start) - start);
-        EXPECT_NE(body.find(std::string("rdfs:label \"") + preset.label + "\""), std::string::npos);
+        EXPECT_NE(body.find(std::string("rdfs:label \"") + preset.programName + "\""),
+                  std::string::npos);
         for (int i = 0; i < larkvane::kParameterCount; ++i) {
-            float value = larkvane::kParameterTable[i].defaultValue;
-            for (const auto& [symbol, changed] : preset.changes) {
-                if (symbol != nullptr && larkvane::lv2::portSymbol(i) == symbol) {
-                    value = changed;
-                }
-            }
-            const std::string port = "lv2:symbol \"" + larkvane::lv2::portSymbol(i) +
-                                     "\" ;\n        pset:value " + turtleDecimal(value) + "\n";
-            EXPECT_NE(body.find(port), std::string::npos) << preset.label << " " << port;
+            const std::string port =
+                std::string("lv2:symbol \"") + larkvane::kParameterTable[i].symbol +
+                "\" ;\n        pset:value " + turtleDecimal(preset.values[i]) + "\n";
+            EXPECT_NE(body.find(port), std::string::npos) << preset.programName << " " << port;
         }
     }
 }

@@ -3,18 +3,21 @@
 
 #include "PresetBytes.h"
 #include "ToolHarness.h"
-#include "tools/presets/FactoryPresets.h"
+#include "core/FactoryPresets.h"
+#include "core/ParameterTable.h"
+#include "tools/presets/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <sndfile.h>
 
 namespace tooltest {
 namespace {
 
+using larkvane::kFactoryPresets;
 using larkvane::presets::kFactoryBankName;
-using larkvane::presets::kFactoryPresets;
 
 std::string presetFolder() {
     return LARKVANE_SOURCE_DIR "/presets";
@@ -42,9 +45,19 @@ std::vector<uint8_t> savedProgram(const std::string& name, const std::vector<flo
     return programChunkFile(stateChunk(values), h);
 }
 
-std::vector<std::string> settingArgs(const char* settings) {
-    return *settings == '\0' ? std::vector<std::string>{}
-                             : std::vector<std::string>{"--set", settings};
+std::vector<float> presetValues(const larkvane::FactoryPreset& preset) {
+    return {preset.values.begin(), preset.values.end()};
+}
+
+// The preset's ten values as --set takes them, each written so it reads back exactly.
+std::vector<std::string> settingArgs(const larkvane::FactoryPreset& preset) {
+    std::string settings;
+    for (const larkvane::ParameterInfo& row : larkvane::kParameterTable) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.9g", static_cast<double>(preset.values[row.index]));
+        settings += std::string(settings.empty() ? "" : ",") + row.symbol + "=" + value;
+    }
+    return {"--set", settings};
 }
 
 TEST(FactoryPresets, CommittedFilesAreWhatTheParameterTableMakes) {
@@ -61,11 +74,11 @@ TEST(FactoryPresets, CommittedFilesAreWhatTheParameterTableMakes) {
 TEST(FactoryPresets, EachProgramFileGivesItsSettingsAndName) {
     ScratchFolder folder;
     for (const auto& preset : kFactoryPresets) {
-        SCOPED_TRACE(preset.fileName);
-        const std::string file = presetFolder() + "/" + preset.fileName + ".fxp";
-        EXPECT_EQ(listed({"--preset", file}), listed(settingArgs(preset.settings)));
+        SCOPED_TRACE(preset.slug);
+        const std::string file = presetFolder() + "/" + preset.slug + ".fxp";
+        EXPECT_EQ(listed({"--preset", file}), listed(settingArgs(preset)));
         EXPECT_EQ(savedAfter({"--preset", file}, folder),
-                  savedProgram(preset.programName, larkvane::presets::factoryValues(preset)));
+                  savedProgram(preset.programName, presetValues(preset)));
     }
 }
 
@@ -91,12 +104,12 @@ TEST(FactoryPresets, TheBankGivesItsCurrentProgramOrTheOnePicked) {
     const std::string bank = presetFolder() + "/" + kFactoryBankName;
     const auto& first = kFactoryPresets.front();
     EXPECT_EQ(savedAfter({"--preset", bank}, folder),
-              savedProgram(first.programName, larkvane::presets::factoryValues(first)));
+              savedProgram(first.programName, presetValues(first)));
     for (std::size_t i = 0; i < kFactoryPresets.size(); ++i) {
         const auto& preset = kFactoryPresets[i];
         SCOPED_TRACE(preset.programName);
         const std::vector<uint8_t> expected =
-            savedProgram(preset.programName, larkvane::presets::factoryValues(preset));
+            savedProgram(preset.programName, presetValues(preset));
         EXPECT_EQ(savedAfter({"--preset", bank, "--program", std::to_string(i + 1)}, folder),
                   expected);
         std::string shouted = preset.programName;
@@ -111,7 +124,7 @@ TEST(FactoryPresets, RenderingThroughABankProgramIsRenderingItsSettings) {
     ScratchFolder folder;
     writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.3, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     const auto& heavy = kFactoryPresets.back();
-    std::vector<std::string> bySettings = settingArgs(heavy.settings);
+    std::vector<std::string> bySettings = settingArgs(heavy);
     bySettings.insert(bySettings.end(), {folder.file("in.wav"), "-o", folder.file("set.wav")});
     ASSERT_EQ(runRender(bySettings).status, 0);
     const RunResult run =

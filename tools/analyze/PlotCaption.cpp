@@ -1,12 +1,9 @@
 #include "PlotCaption.h"
 
 #include "PlotPrimitives.h"
+#include "core/PluginIdentity.h"
 
 #include <cmath>
-
-#ifndef LARKVANE_VERSION
-#define LARKVANE_VERSION "unknown"
-#endif
 
 namespace larkvane::analyze {
 
@@ -19,7 +16,7 @@ constexpr std::size_t kParametersPerLine = 5;
 std::string pictureHeading(const std::string& effectName, intptr_t vendorVersion,
                            const std::string& moduleFile) {
     return effectName + ", vendor version " + std::to_string(vendorVersion) + ", module " +
-           moduleFile + ", measured by larkvane-render " LARKVANE_VERSION;
+           moduleFile + ", measured by larkvane-render " + kVersionText;
 }
 
 std::string legendLabel(const MeasuredSetting& s) {

@@ -1,6 +1,6 @@
 // Writes the factory presets into a folder: what presets/ in the source tree must hold.
 
-#include "FactoryPresets.h"
+#include "PresetFiles.h"
 
 #include <cstdio>
 #include <string>

@@ -1,10 +1,8 @@
 #include "RenderOptions.h"
 
-#include <CLI/CLI.hpp>
+#include "core/PluginIdentity.h"
 
-#ifndef LARKVANE_VERSION
-#define LARKVANE_VERSION "unknown"
-#endif
+#include <CLI/CLI.hpp>
 
 namespace larkvane::render {
 
@@ -53,7 +51,7 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                     "module as a VST 2.4 host does.");
     app.name("larkvane-render");
     app.footer(kExamples);
-    app.set_version_flag("--version", std::string("larkvane-render ") + LARKVANE_VERSION);
+    app.set_version_flag("--version", std::string("larkvane-render ") + kVersionText);
     app.option_defaults()->always_capture_default(false);
     // One line with the program's name, as every other error the tool prints.
     app.failure_message([](const CLI::App*, const CLI::Error& e) {

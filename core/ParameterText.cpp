@@ -1,13 +1,14 @@
-// The display text of a parameter value, and short texts for values no host sends in normal use.
+// The display text of a parameter value and its reverse, the same bytes in every locale.
 
-#include "AudioEffect.h"
+#include "ParameterText.h"
 
-#include "core/HostText.h"
+#include "HostText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
-namespace vst {
+namespace larkvane {
 
 namespace {
 
@@ -129,13 +130,19 @@ void writeDisplayDigits(double v, int32_t limit, char* out) {
     std::memcpy(out, digits, static_cast<std::size_t>(length) + 1);
 }
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 } // namespace
 
-void AudioEffect::float2string(float value, char* text, int32_t maxChars) {
+static_assert(kDisplayTextChars == kMaxDisplayChars - 1, "the display limit is VST 2.4's");
+
+void formatParameterValue(float value, char* text, int32_t maxChars) {
     if (text == nullptr || maxChars <= 0) {
         return;
     }
-    const int32_t limit = maxChars < kMaxDisplayChars - 1 ? maxChars : kMaxDisplayChars - 1;
+    const int32_t limit = maxChars < kDisplayTextChars ? maxChars : kDisplayTextChars;
     const double v = value;
     char buffer[kMaxDisplayChars + 8];
     if (!std::isfinite(v) || v >= 1e7 || v <= -1e6) {
@@ -143,7 +150,33 @@ void AudioEffect::float2string(float value, char* text, int32_t maxChars) {
     } else {
         writeDisplayDigits(v, limit, buffer);
     }
-    larkvane::copyHostText(text, buffer, static_cast<std::size_t>(limit));
+    copyHostText(text, buffer, static_cast<std::size_t>(limit));
 }
 
-} // namespace vst
+bool parseParameterValue(const char* text, float* value) {
+    if (text == nullptr || value == nullptr) {
+        return false;
+    }
+    const char* first = text;
+    while (isBlank(*first)) {
+        ++first;
+    }
+    const char* last = first + std::strlen(first);
+    while (last > first && isBlank(last[-1])) {
+        --last;
+    }
+    // from_chars takes no '+', but a user may well type one; "+-1" stays refused.
+    if (first < last && *first == '+' && last - first > 1 && first[1] != '-') {
+        ++first;
+    }
+    // from_chars is locale-free and rounds correctly, so a text means one float everywhere.
+    float parsed = 0.0f;
+    const std::from_chars_result result = std::from_chars(first, last, parsed);
+    if (first == last || result.ec != std::errc() || result.ptr != last) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+} // namespace larkvane

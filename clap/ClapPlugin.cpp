@@ -1,0 +1,150 @@
+#include "ClapPlugin.h"
+
+#include "Extensions.h"
+#include "ParameterEvents.h"
+#include "StereoBuffers.h"
+#include "core/ParameterChanges.h"
+#include "core/RateAsFloat.h"
+#include "core/ZeroFilledInstance.h"
+
+namespace larkvane {
+
+namespace {
+
+bool pluginInit(const clap::Plugin* plugin) {
+    // Nothing to ask the host: some answer null to every extension.
+    return ClapPlugin::of(plugin) != nullptr;
+}
+
+void pluginDestroy(const clap::Plugin* plugin) {
+    if (ClapPlugin* instance = ClapPlugin::of(plugin)) {
+        instance->stopProcessing();
+        instance->deactivate();
+        deleteZeroFilledInstance(instance);
+    }
+}
+
+bool pluginActivate(const clap::Plugin* plugin, double sampleRate, uint32_t, uint32_t) {
+    ClapPlugin* instance = ClapPlugin::of(plugin);
+    return instance != nullptr && instance->activate(sampleRate);
+}
+
+void pluginDeactivate(const clap::Plugin* plugin) {
+    if (ClapPlugin* instance = ClapPlugin::of(plugin)) {
+        instance->deactivate();
+    }
+}
+
+bool pluginStartProcessing(const clap::Plugin* plugin) {
+    ClapPlugin* instance = ClapPlugin::of(plugin);
+    return instance != nullptr && instance->startProcessing();
+}
+
+void pluginStopProcessing(const clap::Plugin* plugin) {
+    if (ClapPlugin* instance = ClapPlugin::of(plugin)) {
+        instance->stopProcessing();
+    }
+}
+
+void pluginReset(const clap::Plugin* plugin) {
+    if (ClapPlugin* instance = ClapPlugin::of(plugin)) {
+        instance->reset();
+    }
+}
+
+int32_t pluginProcess(const clap::Plugin* plugin, const clap::Process* process) {
+    ClapPlugin* instance = ClapPlugin::of(plugin);
+    return instance != nullptr ? instance->process(process) : clap::kProcessError;
+}
+
+const void* pluginGetExtension(const clap::Plugin* plugin, const char* id) {
+    return ClapPlugin::of(plugin) != nullptr ? findExtension(id) : nullptr;
+}
+
+void pluginOnMainThread(const clap::Plugin*) {}
+
+} // namespace
+
+ClapPlugin::ClapPlugin(const clap::PluginDescriptor* descriptor) noexcept
+    : plugin_(), core_(), active_(false), processing_(false) {
+    plugin_.desc = descriptor;
+    plugin_.pluginData = this;
+    plugin_.init = pluginInit;
+    plugin_.destroy = pluginDestroy;
+    plugin_.activate = pluginActivate;
+    plugin_.deactivate = pluginDeactivate;
+    plugin_.startProcessing = pluginStartProcessing;
+    plugin_.stopProcessing = pluginStopProcessing;
+    plugin_.reset = pluginReset;
+    plugin_.process = pluginProcess;
+    plugin_.getExtension = pluginGetExtension;
+    plugin_.onMainThread = pluginOnMainThread;
+}
+
+ClapPlugin* ClapPlugin::of(const clap::Plugin* plugin) noexcept {
+    return plugin != nullptr ? static_cast<ClapPlugin*>(plugin->pluginData) : nullptr;
+}
+
+bool ClapPlugin::activate(double sampleRate) noexcept {
+    if (active_) {
+        return false;
+    }
+    core_.setSampleRate(rateAsFloat(sampleRate));
+    active_ = true;
+    return true;
+}
+
+void ClapPlugin::deactivate() noexcept {
+    active_ = false;
+}
+
+bool ClapPlugin::startProcessing() noexcept {
+    if (!active_) {
+        return false;
+    }
+    processing_.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void ClapPlugin::stopProcessing() noexcept {
+    processing_.store(false, std::memory_order_relaxed);
+}
+
+void ClapPlugin::reset() noexcept {
+    core_.restartEngine();
+}
+
+int32_t ClapPlugin::process(const clap::Process* process) noexcept {
+    if (process == nullptr || !active_) {
+        return clap::kProcessError;
+    }
+    ParameterEvents changes(process->inEvents);
+    const int32_t frames =
+        process->framesCount < INT32_MAX ? static_cast<int32_t>(process->framesCount) : INT32_MAX;
+    const StereoBuffers buffers = stereoBuffers(*process);
+    if (!buffers.usable) {
+        // The settings still follow the host; the engine does not move.
+        changes.applyAt(INT32_MAX, core_);
+        return frames == 0 ? clap::kProcessContinue : clap::kProcessError;
+    }
+    if (buffers.is64) {
+        processWithChanges(core_, buffers.inputs64, buffers.outputs64, frames, changes);
+    } else {
+        processWithChanges(core_, buffers.inputs32, buffers.outputs32, frames, changes);
+    }
+    // The dither keeps every channel moving: never constant, and never quiet enough to sleep.
+    process->audioOutputs[0].constantMask = 0;
+    return clap::kProcessContinue;
+}
+
+void ClapPlugin::flush(const clap::InputEvents* events) noexcept {
+    ParameterEvents changes(events);
+    changes.applyAt(INT32_MAX, core_);
+}
+
+const clap::Plugin* createClapPlugin(const clap::PluginDescriptor* descriptor) noexcept {
+    ClapPlugin* instance = newZeroFilledInstance<ClapPlugin>(descriptor);
+    return instance != nullptr ? instance->plugin() : nullptr;
+}
+
+} // namespace larkvane

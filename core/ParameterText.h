@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace larkvane {
+
+// The characters a parameter's display text may take, without the terminator: VST 2.4's limit,
+// which every binding shows the same text within.
+constexpr int32_t kDisplayTextChars = 8;
+
+// A value as the plug-in shows it: digits truncated, never rounded, within maxChars characters
+// (at most 8) and a terminator; "nan", "inf" or d.de+XX for values no host sends in normal use.
+// The same bytes on every platform and in every locale. A null text or maxChars <= 0 writes
+// nothing.
+void formatParameterValue(float value, char* text, int32_t maxChars);
+
+// The reverse: a number as a user types it ("0.5", " .5 ", "-1", "5e-1", "1.") or any text
+// formatParameterValue writes ("nan", "-inf", "1.0e+07") back to the nearest float. Spaces and
+// tabs around the number are allowed, and one leading '+'. False, with *value untouched, for
+// anything else: null, empty, trailing junk, or a number beyond the float range either way.
+// No clamping: the caller decides what to do with values outside 0 to 1.
+bool parseParameterValue(const char* text, float* value);
+
+} // namespace larkvane

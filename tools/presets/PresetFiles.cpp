@@ -1,0 +1,31 @@
+#include "PresetFiles.h"
+
+#include "core/FactoryPresets.h"
+#include "core/PluginIdentity.h"
+#include "tools/render/PresetFile.h"
+
+namespace larkvane::presets {
+
+// The descriptor's version, which every preset file records beside the plug-in's ID.
+constexpr int32_t kDescriptorVersion = 1;
+
+std::vector<PresetFileBytes> factoryPresetFiles() {
+    render::Preset bank;
+    bank.pluginId = kVst2UniqueId;
+    bank.pluginVersion = kDescriptorVersion;
+    std::vector<PresetFileBytes> files;
+    for (const FactoryPreset& preset : kFactoryPresets) {
+        render::Preset program;
+        program.pluginId = kVst2UniqueId;
+        program.pluginVersion = kDescriptorVersion;
+        program.programName = preset.programName;
+        program.parameters.assign(preset.values.begin(), preset.values.end());
+        files.push_back(
+            {std::string(preset.slug) + ".fxp", render::serializeProgramParameters(program)});
+        bank.programs.push_back({program.programName, program.parameters});
+    }
+    files.push_back({kFactoryBankName, render::serializeParameterBank(bank)});
+    return files;
+}
+
+} // namespace larkvane::presets
