@@ -5,6 +5,7 @@
   module-facts.py ladspa MODULE.so    the LADSPA module, through its descriptor
   module-facts.py lv2 BUNDLE.lv2      the LV2 bundle's generated description
   module-facts.py clap FILE.clap      the CLAP module, through its entry and plug-in factory
+  module-facts.py vst3 BUNDLE.vst3    the VST3 module in the bundle, through its factory
 
 Prints "KEY<TAB>VALUE" lines. The module is only asked, never trusted to be right: the check
 compares what each host shows with these answers, and the format tests hold the answers
@@ -173,8 +174,48 @@ def clap(path):
     entry.deinit()
 
 
+# VST3: the factory's methods in its table after the three of FUnknown, and its records.
+class PFactoryInfo(ctypes.Structure):
+    _fields_ = [("vendor", ctypes.c_char * 64), ("url", ctypes.c_char * 256),
+                ("email", ctypes.c_char * 128), ("flags", ctypes.c_int32)]
+
+
+class PClassInfo(ctypes.Structure):
+    _fields_ = [("cid", ctypes.c_ubyte * 16), ("cardinality", ctypes.c_int32),
+                ("category", ctypes.c_char * 32), ("name", ctypes.c_char * 64)]
+
+
+def vst3(bundle):
+    module = ctypes.CDLL(f"{bundle}/Contents/x86_64-linux/{os.path.basename(bundle)[:-5]}.so")
+    module.ModuleEntry.restype = ctypes.c_bool
+    module.ModuleEntry.argtypes = [ctypes.c_void_p]
+    if not module.ModuleEntry(module._handle):
+        sys.exit(f"{bundle}: ModuleEntry failed")
+    module.GetPluginFactory.restype = ctypes.c_void_p
+    factory = module.GetPluginFactory()
+    if not factory:
+        sys.exit(f"{bundle}: GetPluginFactory gave no factory")
+    table = ctypes.cast(ctypes.c_void_p.from_address(factory).value,
+                        ctypes.POINTER(ctypes.c_void_p))
+    method = lambda i, *types: ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_void_p, *types)(table[i])
+    release = ctypes.CFUNCTYPE(ctypes.c_uint32, ctypes.c_void_p)(table[2])
+    info = PFactoryInfo()
+    method(3, ctypes.POINTER(PFactoryInfo))(factory, ctypes.byref(info))
+    say("factory_vendor", info.vendor.decode())
+    count = method(4)(factory)
+    for i in range(count):
+        c = PClassInfo()
+        method(5, ctypes.c_int32, ctypes.POINTER(PClassInfo))(factory, i, ctypes.byref(c))
+        if c.category.decode() == "Audio Module Class":
+            say("uid", bytes(c.cid).hex().upper())
+            say("name", c.name.decode())
+    say("classes", count)
+    release(factory)
+    module.ModuleExit()
+
+
 if __name__ == "__main__":
-    kinds = {"vst": vst, "ladspa": ladspa, "lv2": lv2, "clap": clap}
+    kinds = {"vst": vst, "ladspa": ladspa, "lv2": lv2, "clap": clap, "vst3": vst3}
     if len(sys.argv) != 3 or sys.argv[1] not in kinds:
         sys.exit(__doc__)
     # a name without a folder would send dlopen along the library path
