@@ -142,14 +142,16 @@ void formatParameterValue(float value, char* text, int32_t maxChars) {
     if (text == nullptr || maxChars <= 0) {
         return;
     }
-    const int32_t limit = maxChars < kDisplayTextChars ? maxChars : kDisplayTextChars;
     const double v = value;
     char buffer[kMaxDisplayChars + 8];
     if (!std::isfinite(v) || v >= 1e7 || v <= -1e6) {
         writeUnusualValue(v, buffer);
     } else {
-        writeDisplayDigits(v, limit, buffer);
+        writeDisplayDigits(v, kDisplayTextChars, buffer);
     }
+    // A shorter limit cuts the full text: digits worked out for fewer places would drop the
+    // leading integer digits, and "56." would stand for 123456.7.
+    const int32_t limit = maxChars < kDisplayTextChars ? maxChars : kDisplayTextChars;
     copyHostText(text, buffer, static_cast<std::size_t>(limit));
 }
 

@@ -8,10 +8,10 @@ namespace larkvane {
 // which every binding shows the same text within.
 constexpr int32_t kDisplayTextChars = 8;
 
-// A value as the plug-in shows it: digits truncated, never rounded, within maxChars characters
-// (at most 8) and a terminator; "nan", "inf" or d.de+XX for values no host sends in normal use.
-// The same bytes on every platform and in every locale. A null text or maxChars <= 0 writes
-// nothing.
+// A value as the plug-in shows it in 8 characters and a terminator: digits truncated, never
+// rounded; "nan", "inf" or d.de+XX for values no host sends in normal use. A smaller maxChars
+// cuts that text. The same bytes on every platform and in every locale. A null text or
+// maxChars <= 0 writes nothing.
 void formatParameterValue(float value, char* text, int32_t maxChars);
 
 // The reverse: a number as a user types it ("0.5", " .5 ", "-1", "5e-1", "1.") or any text

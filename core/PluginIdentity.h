@@ -51,7 +51,10 @@ static_assert(kVersion.minor < 10 && kVersion.patch < 100, "the derived versions
 
 // VST 2.4: one integer that hosts compare to tell a newer module; major, minor and patch as
 // decimal digits, so 1.0.0 is 1000.
-constexpr int32_t kVendorVersion = kVersion.major * 1000 + kVersion.minor * 100 + kVersion.patch;
+constexpr int32_t vendorVersionOf(ProductVersion v) {
+    return v.major * 1000 + v.minor * 100 + v.patch;
+}
+constexpr int32_t kVendorVersion = vendorVersionOf(kVersion);
 
 // A VST 2.4 four-character code: the first character in the highest byte.
 constexpr int32_t fourCharacterCode(char a, char b, char c, char d) {
@@ -71,7 +74,10 @@ constexpr const char* kLv2PresetUriPrefix = "urn:moorwright:larkvane:preset:";
 // build. Each product minor release counts as one step from 1.0 onwards, doubled so the LV2
 // minor stays even: 1.0.x is LV2 2.x, 1.1.x is 4.x, 2.0.x is 22.x. The micro version is the
 // patch. A change of the ports needs a new minor version.
-constexpr int kLv2MinorVersion = 2 * (10 * (kVersion.major - 1) + kVersion.minor + 1);
+constexpr int lv2MinorVersionOf(ProductVersion v) {
+    return 2 * (10 * (v.major - 1) + v.minor + 1);
+}
+constexpr int kLv2MinorVersion = lv2MinorVersionOf(kVersion);
 constexpr int kLv2MicroVersion = kVersion.patch;
 static_assert(kLv2MinorVersion > 0 && kLv2MinorVersion % 2 == 0, "a release has an even minor");
 

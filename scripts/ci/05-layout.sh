@@ -11,13 +11,14 @@ declare -A allowed=(
   [dsp]="dsp"
   [core]="dsp core"
   [vst]="dsp core vst"
+  [vst3]="dsp core vst3"
   [lv2]="dsp core lv2"
   [ladspa]="dsp core ladspa"
   [clap]="dsp core clap"
   [tools]="dsp core vst lv2 ladspa clap tools"
 )
-folders="dsp core vst lv2 ladspa clap tools tests bench fuzz"
-for area in dsp core vst lv2 ladspa clap tools; do
+folders="dsp core vst vst3 lv2 ladspa clap tools tests bench fuzz"
+for area in dsp core vst vst3 lv2 ladspa clap tools; do
   wrong=$(git grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9]+/' -- "$area" |
     while IFS= read -r line; do
       top=$(printf '%s\n' "$line" | sed -E 's/.*#[[:space:]]*include[[:space:]]*"([a-z0-9]+)\/.*/\1/')

@@ -220,8 +220,7 @@ TEST(ClapParams, StoredValuesReadBackAsTheVstModuleKeepsThem) {
             const double read = clap.parameter(larkvane::kMid);
             EXPECT_EQ(bitsOf(static_cast<float>(read)), bitsOf(vst.getParameter(larkvane::kMid)))
                 << value;
-            EXPECT_EQ(bitsOf(static_cast<double>(static_cast<float>(read))), bitsOf(read))
-                << value;
+            EXPECT_EQ(bitsOf(static_cast<double>(static_cast<float>(read))), bitsOf(read)) << value;
         }
         double out = 7.0;
         EXPECT_FALSE(clap.params().getValue(clap.plugin(), 10, &out));

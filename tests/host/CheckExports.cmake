@@ -1,9 +1,13 @@
 # The module must export exactly VSTPluginMain and main (one function under both names), or the
-# one entry named in WANT: any other defined dynamic symbol could clash with the host's or
-# another plug-in's.
-# cmake -DMODULE=<file> -DNM=<nm> [-DWANT=<entry>] -P CheckExports.cmake
+# entries named in WANT (sorted, separated by commas), as FUNCTIONS distinct functions: any other defined dynamic
+# symbol could clash with the host's or another plug-in's.
+# cmake -DMODULE=<file> -DNM=<nm> [-DWANT=<entries>] [-DFUNCTIONS=<n>] -P CheckExports.cmake
 if(NOT DEFINED WANT)
   set(WANT "VSTPluginMain;main")
+endif()
+string(REPLACE "," ";" WANT "${WANT}")
+if(NOT DEFINED FUNCTIONS)
+  set(FUNCTIONS 1)
 endif()
 execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
@@ -26,7 +30,7 @@ list(LENGTH addresses distinct)
 if(NOT names STREQUAL WANT)
   message(FATAL_ERROR "exports: '${names}', want exactly '${WANT}'")
 endif()
-if(NOT distinct EQUAL 1)
-  message(FATAL_ERROR "'${names}' are ${distinct} functions, want one")
+if(NOT distinct EQUAL FUNCTIONS)
+  message(FATAL_ERROR "'${names}' are ${distinct} functions, want ${FUNCTIONS}")
 endif()
 message(STATUS "exports: ${names} at ${addresses}")

@@ -5,6 +5,7 @@
 
 #include "ModuleInstance.h"
 #include "tests/support/DefaultSetting.h"
+#include "tests/support/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,81 @@ TEST(AudioPathAllocation, ParameterTextAndChunkRequestsNeitherAllocateNorLock) {
     plugin.dispatch(vst::effMainsChanged, 0, 1);
     window.stop();
     EXPECT_EQ(size, 40);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(locks.load(), 0);
+}
+
+// The VST3 module's audio thread: blocks split at parameter changes, blocks that only bring
+// changes, both sample sizes; and the requests of a host's other threads.
+TEST(AudioPathAllocation, Vst3ProcessingNeitherAllocatesNorLocks) {
+    using larkvane::test::ChangePoint;
+    using larkvane::test::StereoBus;
+    using larkvane::test::TestParameterChanges;
+    for (const Setting& setting : kSettings) {
+        SCOPED_TRACE(setting.name);
+        const larkvane::test::Vst3Instance plugin(LARKVANE_VST3_MODULE_PATH);
+        plugin.start(setting.rate, vst3::kSample32);
+        std::vector<ChangePoint> points;
+        for (int32_t i = 0; i < 10; ++i) {
+            points.push_back({static_cast<vst3::ParamID>(i), 0, setting.values[i]});
+            points.push_back({static_cast<vst3::ParamID>(i), 37 * i + 1, 0.5});
+        }
+        points.push_back({12345, 3, 0.5});
+        const TestParameterChanges changes(points);
+        StereoBuffer<float> inF(4096), outF(4096);
+        StereoBuffer<double> inD(4096), outD(4096);
+        fill(inF, 4096);
+        fill(inD, 4096);
+        float** f[2] = {inF.channels(), outF.channels()};
+        double** d[2] = {inD.channels(), outD.channels()};
+        StereoBus<float> busInF(f[0][0], f[0][1]), busOutF(f[1][0], f[1][1]);
+        StereoBus<double> busInD(d[0][0], d[0][1]), busOutD(d[1][0], d[1][1]);
+        long total = 0;
+        long totalLocks = 0;
+        for (const int32_t frames : kBlockSizes) {
+            TestParameterChanges blockChanges = changes;
+            auto dataF = larkvane::test::processData(&busInF, &busOutF, frames, &blockChanges);
+            auto dataD = larkvane::test::processData(&busInD, &busOutD, frames, &blockChanges);
+            auto flush = larkvane::test::processData<float>(nullptr, nullptr, 0, &blockChanges);
+            Window window;
+            plugin.processor()->process(dataF);
+            plugin.processor()->process(dataD);
+            plugin.processor()->process(flush);
+            window.stop();
+            total += allocations;
+            totalLocks += locks;
+        }
+        EXPECT_EQ(total, 0);
+        EXPECT_EQ(totalLocks, 0);
+    }
+}
+
+TEST(AudioPathAllocation, Vst3StateAndTextRequestsNeitherAllocateNorLock) {
+    using larkvane::test::TestStream;
+    Window making;
+    const larkvane::test::Vst3Instance plugin(LARKVANE_VST3_MODULE_PATH);
+    making.stop();
+    EXPECT_GE(allocations.load(), 1); // the counter sees this module's allocations too
+    TestStream saved({}, 7);
+    saved.reserve(64);
+    TestStream loaded(std::vector<uint8_t>(40, 0x3E), 3);
+    std::u16string typed = u" 0.25";
+    vst3::String128 text;
+    vst3::ParameterInfo info;
+    Window window;
+    for (vst3::ParamID id = 0; id <= 10; ++id) {
+        plugin.controller()->setParamNormalized(id, 0.1 * id);
+        (void)plugin.controller()->getParamNormalized(id);
+        plugin.controller()->getParamStringByValue(id, 0.3, text);
+        vst3::ParamValue value = 0.0;
+        plugin.controller()->getParamValueByString(id, typed.data(), value);
+        plugin.controller()->getParameterInfo(static_cast<int32_t>(id), info);
+    }
+    const vst3::tresult wrote = plugin.component()->getState(&saved);
+    const vst3::tresult read = plugin.component()->setState(&loaded);
+    window.stop();
+    EXPECT_EQ(wrote, vst3::kResultOk);
+    EXPECT_EQ(read, vst3::kResultOk);
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(locks.load(), 0);
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <atomic>
+
+namespace larkvane {
+
+// Takes one off a count that never goes below zero, however often a host calls; gives the count
+// before.
+template <typename Count> Count countDown(std::atomic<Count>& count) {
+    Count seen = count.load(std::memory_order_relaxed);
+    while (seen > 0 && !count.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed)) {
+    }
+    return seen;
+}
+
+} // namespace larkvane

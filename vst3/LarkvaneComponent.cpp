@@ -1,0 +1,335 @@
+#include "LarkvaneComponent.h"
+
+#include "QueuedChanges.h"
+#include "StateStream.h"
+#include "StoredValue.h"
+#include "WideText.h"
+#include "core/ParameterChanges.h"
+#include "core/ParameterTable.h"
+#include "core/ParameterText.h"
+#include "core/RateAsFloat.h"
+#include "core/StateChunk.h"
+#include "core/ZeroFilledInstance.h"
+#include "dsp/FloatingPointMode.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace larkvane {
+
+namespace {
+
+// larkvane::kOutput (the Output parameter) hides vst3::kOutput: the directions are written in
+// full.
+using namespace vst3;
+
+// The parameter an id names, or null.
+const larkvane::ParameterInfo* parameterOf(ParamID id) {
+    return id < static_cast<ParamID>(kParameterCount) ? findParameter(static_cast<int32_t>(id))
+                                                      : nullptr;
+}
+
+bool isMainAudioBus(int32_t type, int32_t direction, int32_t index) {
+    return type == kAudio && (direction == vst3::kInput || direction == vst3::kOutput) &&
+           index == 0;
+}
+
+bool isSampleSize(int32_t size) {
+    return size == kSample32 || size == kSample64;
+}
+
+// Two channels of buffers on each side; anything less is a flush.
+bool hasStereoBuffers(const AudioBusBuffers* buses, int32_t count) {
+    if (buses == nullptr || count < 1 || buses[0].numChannels < 2 ||
+        buses[0].channelBuffers32 == nullptr) {
+        return false;
+    }
+    return buses[0].channelBuffers32[0] != nullptr && buses[0].channelBuffers32[1] != nullptr;
+}
+
+template <typename Sample> Sample** channelsOf(AudioBusBuffers& bus);
+template <> float** channelsOf<float>(AudioBusBuffers& bus) {
+    return bus.channelBuffers32;
+}
+template <> double** channelsOf<double>(AudioBusBuffers& bus) {
+    return bus.channelBuffers64;
+}
+
+template <typename Sample>
+void processBuses(PluginCore& core, ProcessData& data, QueuedChanges& changes) {
+    const Sample* const inputs[2] = {channelsOf<Sample>(data.inputs[0])[0],
+                                     channelsOf<Sample>(data.inputs[0])[1]};
+    Sample* const outputs[2] = {channelsOf<Sample>(data.outputs[0])[0],
+                                channelsOf<Sample>(data.outputs[0])[1]};
+    processWithChanges(core, inputs, outputs, data.numSamples, changes);
+}
+
+tresult answer(bool done) {
+    return done ? kResultTrue : kResultFalse;
+}
+
+} // namespace
+
+LarkvaneComponent::LarkvaneComponent() noexcept : references_(1), core_() {}
+
+LarkvaneComponent::~LarkvaneComponent() = default;
+
+tresult LarkvaneComponent::queryInterface(const TUID iid, void** object) {
+    if (object == nullptr) {
+        return kInvalidArgument;
+    }
+    if (sameUid(iid, kFUnknownIid) || sameUid(iid, kIPluginBaseIid) ||
+        sameUid(iid, kIComponentIid)) {
+        *object = static_cast<IComponent*>(this);
+    } else if (sameUid(iid, kIAudioProcessorIid)) {
+        *object = static_cast<IAudioProcessor*>(this);
+    } else if (sameUid(iid, kIEditControllerIid)) {
+        *object = static_cast<IEditController*>(this);
+    } else if (sameUid(iid, kIProcessContextRequirementsIid)) {
+        *object = static_cast<IProcessContextRequirements*>(this);
+    } else {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+}
+
+uint32_t LarkvaneComponent::addRef() {
+    return references_.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t LarkvaneComponent::release() {
+    const uint32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) {
+        deleteZeroFilledInstance(this);
+    }
+    return left;
+}
+
+// A host may initialize and terminate the one object once as component and once as controller:
+// there is nothing to set up, so any number of calls succeed.
+tresult LarkvaneComponent::initialize(FUnknown*) {
+    return kResultOk;
+}
+
+tresult LarkvaneComponent::terminate() {
+    return kResultOk;
+}
+
+// The 40-byte chunk of the VST 2.4 module, and nothing more: a stream with fewer or more bytes
+// holds some other state, and restoring part of it would mix two settings.
+tresult LarkvaneComponent::setState(IBStream* state) {
+    uint8_t chunk[kChunkSize + 1];
+    const std::size_t size = readUpTo(state, chunk, sizeof chunk);
+    return answer(size == kChunkSize && core_.setChunk(chunk, size));
+}
+
+tresult LarkvaneComponent::getState(IBStream* state) {
+    ParameterValues values;
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        values[i] = core_.getParameter(i);
+    }
+    // Encoded here rather than in the core's buffer: host threads may save at the same time.
+    uint8_t chunk[kChunkSize];
+    encodeChunk(values, chunk);
+    return answer(writeWhole(state, chunk, kChunkSize));
+}
+
+// The component is its own controller: a host that asks for another class gets none.
+tresult LarkvaneComponent::getControllerClassId(TUID classId) {
+    if (classId != nullptr) {
+        std::memset(classId, 0, sizeof(TUID));
+    }
+    return kResultFalse;
+}
+
+tresult LarkvaneComponent::setIoMode(int32_t) {
+    return kResultOk;
+}
+
+int32_t LarkvaneComponent::getBusCount(int32_t type, int32_t direction) {
+    return type == kAudio && (direction == vst3::kInput || direction == vst3::kOutput) ? 1 : 0;
+}
+
+tresult LarkvaneComponent::getBusInfo(int32_t type, int32_t direction, int32_t index,
+                                      BusInfo& bus) {
+    if (!isMainAudioBus(type, direction, index)) {
+        return kInvalidArgument;
+    }
+    std::memset(&bus, 0, sizeof bus);
+    bus.mediaType = kAudio;
+    bus.direction = direction;
+    bus.channelCount = 2;
+    widenText(bus.name, direction == vst3::kInput ? "Stereo In" : "Stereo Out", 127);
+    bus.busType = kMain;
+    bus.flags = kDefaultActive;
+    return kResultTrue;
+}
+
+tresult LarkvaneComponent::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
+    return kNotImplemented;
+}
+
+tresult LarkvaneComponent::activateBus(int32_t type, int32_t direction, int32_t index, TBool) {
+    return isMainAudioBus(type, direction, index) ? kResultTrue : kInvalidArgument;
+}
+
+tresult LarkvaneComponent::setActive(TBool) {
+    return kResultOk;
+}
+
+// Stereo in, stereo out, or nothing: the host then keeps the stereo buses.
+tresult LarkvaneComponent::setBusArrangements(SpeakerArrangement* inputs, int32_t inputCount,
+                                              SpeakerArrangement* outputs, int32_t outputCount) {
+    return answer(inputs != nullptr && outputs != nullptr && inputCount == 1 && outputCount == 1 &&
+                  inputs[0] == kStereo && outputs[0] == kStereo);
+}
+
+tresult LarkvaneComponent::getBusArrangement(int32_t direction, int32_t index,
+                                             SpeakerArrangement& arrangement) {
+    if (!isMainAudioBus(kAudio, direction, index)) {
+        return kInvalidArgument;
+    }
+    arrangement = kStereo;
+    return kResultTrue;
+}
+
+tresult LarkvaneComponent::canProcessSampleSize(int32_t symbolicSampleSize) {
+    return answer(isSampleSize(symbolicSampleSize));
+}
+
+uint32_t LarkvaneComponent::getLatencySamples() {
+    return 0;
+}
+
+// The rate goes on as the float a VST 2.4 host would send, so both give the same bits.
+tresult LarkvaneComponent::setupProcessing(ProcessSetup& setup) {
+    if (!isSampleSize(setup.symbolicSampleSize)) {
+        return kResultFalse;
+    }
+    core_.setSampleRate(rateAsFloat(setup.sampleRate));
+    return kResultOk;
+}
+
+tresult LarkvaneComponent::setProcessing(TBool) {
+    return kResultOk;
+}
+
+// The block is split at the points of the parameter changes it brings. Without two channels of
+// buffers each way, or with no frames, only the changes apply. The output is never flagged
+// silent: the dither goes on after the input stops.
+tresult LarkvaneComponent::process(ProcessData& data) {
+    QueuedChanges changes(data.inputParameterChanges, core_);
+    if (data.outputs != nullptr && data.numOutputs > 0) {
+        data.outputs[0].silenceFlags = 0;
+    }
+    const bool audio = data.numSamples > 0 && hasStereoBuffers(data.inputs, data.numInputs) &&
+                       hasStereoBuffers(data.outputs, data.numOutputs);
+    if (audio && data.symbolicSampleSize == kSample32) {
+        processBuses<float>(core_, data, changes);
+    } else if (audio && data.symbolicSampleSize == kSample64) {
+        processBuses<double>(core_, data, changes);
+    } else {
+        changes.applyAt(INT32_MAX, core_);
+    }
+    return audio && !isSampleSize(data.symbolicSampleSize) ? kInvalidArgument : kResultOk;
+}
+
+// The dither and the hiss at high Compres never end.
+uint32_t LarkvaneComponent::getTailSamples() {
+    return kInfiniteTail;
+}
+
+uint32_t LarkvaneComponent::getProcessContextRequirements() {
+    return 0;
+}
+
+// The controller's state is the component's: the same object holds it.
+tresult LarkvaneComponent::setComponentState(IBStream* state) {
+    return setState(state);
+}
+
+int32_t LarkvaneComponent::getParameterCount() {
+    return kParameterCount;
+}
+
+tresult LarkvaneComponent::getParameterInfo(int32_t index, vst3::ParameterInfo& info) {
+    const larkvane::ParameterInfo* parameter = findParameter(index);
+    if (parameter == nullptr) {
+        return kInvalidArgument;
+    }
+    std::memset(&info, 0, sizeof info);
+    info.id = static_cast<ParamID>(index);
+    widenText(info.title, parameter->name, 127);
+    widenText(info.shortTitle, parameter->name, 127);
+    widenText(info.units, parameter->unit, 127);
+    info.stepCount = 0;
+    info.defaultNormalizedValue = parameter->defaultValue;
+    info.unitId = kRootUnitId;
+    info.flags = kCanAutomate;
+    return kResultOk;
+}
+
+tresult LarkvaneComponent::getParamStringByValue(ParamID id, ParamValue value, String128 text) {
+    if (parameterOf(id) == nullptr || text == nullptr) {
+        return kInvalidArgument;
+    }
+    // A host's interface thread may treat subnormals as zero; the text must still show the sign
+    // of the value.
+    const StandardFloatingPointMode mode;
+    char ascii[kDisplayTextChars + 1];
+    formatParameterValue(storedValue(value), ascii, kDisplayTextChars);
+    widenText(text, ascii, kDisplayTextChars);
+    return kResultOk;
+}
+
+// A typed number beyond the range means its end; a text that is no number changes nothing.
+tresult LarkvaneComponent::getParamValueByString(ParamID id, TChar* text, ParamValue& value) {
+    constexpr std::size_t kLongestText = 127;
+    char ascii[kLongestText + 1];
+    float parsed = 0.0f;
+    if (parameterOf(id) == nullptr || !narrowText(ascii, text, kLongestText)) {
+        return kInvalidArgument;
+    }
+    const StandardFloatingPointMode mode;
+    if (!parseParameterValue(ascii, &parsed) || std::isnan(parsed)) {
+        return kResultFalse;
+    }
+    value = parsed < 0.0f ? 0.0 : parsed > 1.0f ? 1.0 : static_cast<double>(parsed);
+    return kResultOk;
+}
+
+// Every parameter runs from 0 to 1, so plain and normalised values are one.
+ParamValue LarkvaneComponent::normalizedParamToPlain(ParamID id, ParamValue value) {
+    return parameterOf(id) != nullptr ? value : 0.0;
+}
+
+ParamValue LarkvaneComponent::plainParamToNormalized(ParamID id, ParamValue plain) {
+    return parameterOf(id) != nullptr ? plain : 0.0;
+}
+
+ParamValue LarkvaneComponent::getParamNormalized(ParamID id) {
+    return parameterOf(id) != nullptr ? core_.getParameter(static_cast<int32_t>(id)) : 0.0;
+}
+
+// Stored as the float a VST 2.4 host would set, whatever it is.
+tresult LarkvaneComponent::setParamNormalized(ParamID id, ParamValue value) {
+    if (parameterOf(id) == nullptr) {
+        return kInvalidArgument;
+    }
+    core_.setParameter(static_cast<int32_t>(id), storedValue(value));
+    return kResultOk;
+}
+
+// Nothing is ever reported back (no editor), but a host refuses the plug-in without this.
+tresult LarkvaneComponent::setComponentHandler(IComponentHandler*) {
+    return kResultOk;
+}
+
+IPlugView* LarkvaneComponent::createView(FIDString) {
+    return nullptr;
+}
+
+} // namespace larkvane

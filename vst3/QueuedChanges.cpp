@@ -1,0 +1,71 @@
+#include "QueuedChanges.h"
+
+#include "StoredValue.h"
+
+#include <climits>
+
+namespace larkvane {
+
+namespace {
+
+// The queue's parameter as an index, or -1 for an id that names none.
+int32_t parameterOf(vst3::IParamValueQueue* queue) {
+    const vst3::ParamID id = queue->getParameterId();
+    return id < static_cast<vst3::ParamID>(kParameterCount) ? static_cast<int32_t>(id) : -1;
+}
+
+} // namespace
+
+QueuedChanges::QueuedChanges(vst3::IParameterChanges* changes, PluginCore& core) noexcept
+    : cursors_(), count_(0) {
+    const int32_t queues = changes != nullptr ? changes->getParameterCount() : 0;
+    for (int32_t q = 0; q < queues; ++q) {
+        vst3::IParamValueQueue* queue = changes->getParameterData(q);
+        const int32_t parameter = queue != nullptr ? parameterOf(queue) : -1;
+        if (parameter < 0) {
+            continue;
+        }
+        Cursor cursor = {queue, parameter, queue->getPointCount(), -1, 0, 0.0};
+        load(cursor);
+        if (count_ < kMaxQueues) {
+            cursors_[count_++] = cursor;
+            continue;
+        }
+        for (; cursor.next < cursor.points; load(cursor)) {
+            core.setParameter(cursor.parameter, storedValue(cursor.value));
+        }
+    }
+}
+
+void QueuedChanges::load(Cursor& cursor) {
+    ++cursor.next;
+    if (cursor.next < cursor.points &&
+        cursor.queue->getPoint(cursor.next, cursor.offset, cursor.value) == vst3::kResultOk) {
+        return;
+    }
+    cursor.points = 0;
+    cursor.next = 0;
+}
+
+int32_t QueuedChanges::nextOffset() const {
+    int32_t earliest = INT32_MAX;
+    for (int32_t i = 0; i < count_; ++i) {
+        const Cursor& cursor = cursors_[i];
+        if (cursor.next < cursor.points && cursor.offset < earliest) {
+            earliest = cursor.offset;
+        }
+    }
+    return earliest;
+}
+
+void QueuedChanges::applyAt(int32_t offset, PluginCore& core) {
+    for (int32_t i = 0; i < count_; ++i) {
+        Cursor& cursor = cursors_[i];
+        while (cursor.next < cursor.points && cursor.offset <= offset) {
+            core.setParameter(cursor.parameter, storedValue(cursor.value));
+            load(cursor);
+        }
+    }
+}
+
+} // namespace larkvane
