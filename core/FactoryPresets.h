@@ -43,7 +43,7 @@ constexpr PresetChange kCleanAndDarkChanges[] = {
 constexpr PresetChange kHeavyAndBrightChanges[] = {
     {kCompres, 0.9f}, {kSpeed, 0.3f}, {kHSpeakr, 1.0f}, {kLSpeakr, 0.6f}};
 
-// The first is the one a fresh instance starts from.
+// The first is the one a fresh instance starts from: the defaults.
 constexpr std::array<FactoryPreset, 3> kFactoryPresets = {{
     {"default", "Default", tableDefaults()},
     {"clean-and-dark", "Clean and dark", defaultsWith(kCleanAndDarkChanges)},

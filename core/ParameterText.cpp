@@ -1,10 +1,9 @@
-// The display text of a parameter value and its reverse, the same bytes in every locale.
+// The display text of a parameter value: the same bytes on every platform and in every locale.
 
 #include "ParameterText.h"
 
 #include "HostText.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -130,10 +129,6 @@ void writeDisplayDigits(double v, int32_t limit, char* out) {
     std::memcpy(out, digits, static_cast<std::size_t>(length) + 1);
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 } // namespace
 
 static_assert(kDisplayTextChars == kMaxDisplayChars - 1, "the display limit is VST 2.4's");
@@ -153,32 +148,6 @@ void formatParameterValue(float value, char* text, int32_t maxChars) {
     // leading integer digits, and "56." would stand for 123456.7.
     const int32_t limit = maxChars < kDisplayTextChars ? maxChars : kDisplayTextChars;
     copyHostText(text, buffer, static_cast<std::size_t>(limit));
-}
-
-bool parseParameterValue(const char* text, float* value) {
-    if (text == nullptr || value == nullptr) {
-        return false;
-    }
-    const char* first = text;
-    while (isBlank(*first)) {
-        ++first;
-    }
-    const char* last = first + std::strlen(first);
-    while (last > first && isBlank(last[-1])) {
-        --last;
-    }
-    // from_chars takes no '+', but a user may well type one; "+-1" stays refused.
-    if (first < last && *first == '+' && last - first > 1 && first[1] != '-') {
-        ++first;
-    }
-    // from_chars is locale-free and rounds correctly, so a text means one float everywhere.
-    float parsed = 0.0f;
-    const std::from_chars_result result = std::from_chars(first, last, parsed);
-    if (first == last || result.ec != std::errc() || result.ptr != last) {
-        return false;
-    }
-    *value = parsed;
-    return true;
 }
 
 } // namespace larkvane

@@ -1,5 +1,6 @@
 #include "PluginCore.h"
 
+#include "FactoryPresets.h"
 #include "HostText.h"
 #include "dsp/Engine.h"
 
@@ -9,7 +10,7 @@ PluginCore::PluginCore() noexcept
     : programName_(), parameters_(), engine_(), initialEngine_(), sampleRate_(44100.0f), chunk_() {
     initEngineState(engine_);
     initialEngine_ = engine_;
-    setProgramName("Default");
+    setProgramName(kFactoryPresets.front().programName);
 }
 
 void PluginCore::setProgramName(const char* name) noexcept {

@@ -16,8 +16,8 @@ constexpr std::size_t kProgramNameLength = 24;
 // the saved state, and the engine's memories. The format binding only maps its calls onto these.
 class PluginCore {
   public:
-    // Defaults, the name "Default", the engine at rest and two seed draws on this thread: the
-    // n-th instance made on a thread gets the same seeds in every format.
+    // The first factory preset (the defaults, named "Default"), the engine at rest and two seed
+    // draws on this thread: the n-th instance made on a thread gets the same seeds in every format.
     PluginCore() noexcept;
 
     void setParameter(int32_t index, float value) { parameters_.set(index, value); }

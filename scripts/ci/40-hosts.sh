@@ -47,4 +47,5 @@ finds_module "$home/usr" "$home/usr/lib/vst/larkvane.so"
 # The hosts load the modules from where a user's install puts them.
 ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render LARKVANE_LV2_BUNDLE=$home/.lv2/larkvane.lv2 \
   LARKVANE_LADSPA=$home/.ladspa/larkvane.so LARKVANE_VST3=$home/.vst3/larkvane.vst3 \
-  LARKVANE_CLAP=$home/.clap/larkvane.clap scripts/host-check "$home/.vst/larkvane.so"
+  LARKVANE_CLAP=$home/.clap/larkvane.clap LARKVANE_IDENTITY=$PWD/$build/larkvane-identity.env \
+  scripts/host-check "$home/.vst/larkvane.so"

@@ -93,7 +93,8 @@ template <typename Sample> std::vector<Sample> signal(int32_t frames, int channe
 
 template <typename Sample>
 bool sameBits(const std::vector<Sample>& a, const std::vector<Sample>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0);
 }
 
 struct SplitCase {
