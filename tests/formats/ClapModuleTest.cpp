@@ -316,6 +316,12 @@ struct TestStream {
             return static_cast<int64_t>(size) + 1;
         }
         std::size_t n = std::min<std::size_t>(step, static_cast<std::size_t>(size));
+        if (reading && position >= bytes.size()) {
+            return 0;
+        }
+        if (n == 0) {
+            return 0;
+        }
         if (reading) {
             n = std::min(n, bytes.size() - position);
             GuardedBuffer piece(n);

@@ -119,7 +119,9 @@ tresult TestStream::read(void* buffer, int32_t bytes, int32_t* bytesRead) {
     const std::size_t left = bytes_.size() - position_;
     const std::size_t n = std::min<std::size_t>(
         {left, static_cast<std::size_t>(bytes), static_cast<std::size_t>(step_)});
-    std::memcpy(buffer, bytes_.data() + position_, n);
+    if (n > 0) {
+        std::memcpy(buffer, bytes_.data() + position_, n);
+    }
     position_ += n;
     if (bytesRead != nullptr) {
         *bytesRead = static_cast<int32_t>(n);
