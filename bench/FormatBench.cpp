@@ -226,6 +226,7 @@ void splitBlock(benchmark::State& state) {
     StereoSignal signal(frames);
     Vst3FormatInstance instance(larkvane::test::defaultSetting());
     std::vector<larkvane::test::ChangePoint> points;
+    points.reserve(kChanges);
     for (int32_t k = 0; k < kChanges; ++k) {
         points.push_back({larkvane::kCompres, changeOffset(k, frames), changedValue(k)});
     }

@@ -35,6 +35,7 @@ void require(bool holds, const char* what) {
 const std::vector<std::string>& parameterNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
+        all.reserve(larkvane::kParameterTable.size());
         for (const larkvane::ParameterInfo& info : larkvane::kParameterTable) {
             all.push_back(info.name);
         }

@@ -80,6 +80,7 @@ template <typename Sample> void processBlock(const Vst3Instance& plugin, FuzzedD
     }
     std::vector<ChangePoint> points;
     const int count = data.ConsumeIntegralInRange(0, 12);
+    points.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         points.push_back({anyId(data), anyOffset(data, frames), anyValue(data)});
     }

@@ -73,8 +73,6 @@ tresult answer(bool done) {
 
 LarkvaneComponent::LarkvaneComponent() noexcept : references_(1), core_() {}
 
-LarkvaneComponent::~LarkvaneComponent() = default;
-
 tresult LarkvaneComponent::queryInterface(const TUID iid, void** object) {
     if (object == nullptr) {
         return kInvalidArgument;

@@ -19,7 +19,7 @@ class LarkvaneComponent final : public vst3::IComponent,
                                 public vst3::IProcessContextRequirements {
   public:
     LarkvaneComponent() noexcept;
-    ~LarkvaneComponent();
+    ~LarkvaneComponent() = default;
 
     // FUnknown, for every base.
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** object) override;

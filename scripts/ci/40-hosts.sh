@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Larkvane in real hosts (Ardour, Qtractor, MusE; lv2apply, ffmpeg, sox), loaded from where the
-# install puts it for a user: scans, state through a session file, and renders against the
-# renderer's output. A few minutes, most of it installing the hosts.
+# Larkvane in real hosts (Ardour, Qtractor, MusE, Audacity; lv2apply, ffmpeg, sox), loaded from
+# where the install puts it for a user: scans, state through a session file, and renders against
+# the renderer's output. A few minutes, plus installing the hosts the first time.
 set -euo pipefail
 cd "${ROOT:-.}"
 build=${LARKVANE_BUILD:-build}
@@ -45,6 +45,8 @@ finds_module() { # prefix module
 }
 finds_module "$home" "$home/.vst/larkvane.so"
 finds_module "$home/usr" "$home/usr/lib/vst/larkvane.so"
+# The hosts load the modules from where a user's install puts them.
 ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render LARKVANE_LV2_BUNDLE=$home/.lv2/larkvane.lv2 \
-  LARKVANE_LADSPA=$home/.ladspa/larkvane.so LARKVANE_IDENTITY=$PWD/$build/larkvane-identity.env \
+  LARKVANE_LADSPA=$home/.ladspa/larkvane.so LARKVANE_VST3=$home/.vst3/larkvane.vst3 \
+  LARKVANE_CLAP=$home/.clap/larkvane.clap LARKVANE_IDENTITY=$PWD/$build/larkvane-identity.env \
   scripts/host-check "$home/.vst/larkvane.so"

@@ -428,6 +428,7 @@ TEST(Vst3Parameters, TypedTextsBecomeValuesWithinTheRange) {
 
 std::vector<float> valuesOf(IEditController* c) {
     std::vector<float> values;
+    values.reserve(larkvane::kParameterCount);
     for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
         values.push_back(static_cast<float>(c->getParamNormalized(static_cast<ParamID>(i))));
     }

@@ -307,6 +307,7 @@ TYPED_TEST(Vst3Render, ChangesInsideBlocksSplitThemAsTheVst2ModuleWouldBeDriven)
     }
     // Eight changes in one block, one per part.
     std::vector<ChangePoint> eight;
+    eight.reserve(8);
     for (int32_t k = 0; k < 8; ++k) {
         eight.push_back({static_cast<vst3::ParamID>(k % 10), 57 * k + 3, 0.1 * k});
     }

@@ -84,6 +84,8 @@ struct ChangePoint {
 
 // The changes of one block: one queue per id in the order the ids first appear, each holding its
 // points in the order given. Room for at most kMaxQueues queues and kMaxPoints points each.
+// clang-tidy 14 takes the implicit copy's array index for a name of ours.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 class TestParameterChanges final : public vst3::IParameterChanges {
   public:
     static constexpr int32_t kMaxQueues = 48;

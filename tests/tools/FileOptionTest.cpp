@@ -23,6 +23,7 @@ const std::vector<std::string> kLoud = {"--set", "output=1"};
 std::vector<double> rounded(const std::vector<double>& samples, int bits) {
     const double steps = std::ldexp(1.0, bits - 1);
     std::vector<double> out;
+    out.reserve(samples.size());
     for (double s : samples) {
         // + 0.0: an integer has no negative zero.
         out.push_back(std::clamp(std::nearbyint(s * steps), -steps, steps - 1.0) / steps + 0.0);
@@ -117,6 +118,7 @@ TEST(Levels, GainOnTheInputAndNormalizeOnTheOutput) {
     }
     const double scale = larkvane::render::decibelsToGain(-3.0) / peak;
     std::vector<double> expected;
+    expected.reserve(plain.size());
     for (double s : plain) {
         expected.push_back(static_cast<float>(s * scale));
     }

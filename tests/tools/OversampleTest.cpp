@@ -37,7 +37,8 @@ Audio sine(int sampleRate, double seconds, double frequency, double amplitude) {
     audio.format = kFloatWav;
     const auto frames = static_cast<int64_t>(seconds * sampleRate);
     for (int64_t i = 0; i < frames; ++i) {
-        audio.samples.push_back(amplitude * std::sin(2.0 * M_PI * frequency * i / sampleRate));
+        audio.samples.push_back(
+            amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / sampleRate));
     }
     return audio;
 }
@@ -49,8 +50,9 @@ double levelAt(const Audio& audio, double frequency, int fromSecond, int toSecon
     const int64_t from = int64_t(fromSecond) * audio.sampleRate;
     const int64_t to = int64_t(toSecond) * audio.sampleRate;
     for (int64_t i = from; i < to; ++i) {
-        const double phase =
-            2.0 * M_PI * std::fmod(frequency * i, audio.sampleRate) / audio.sampleRate;
+        const double phase = 2.0 * M_PI *
+                             std::fmod(frequency * static_cast<double>(i), audio.sampleRate) /
+                             audio.sampleRate;
         const double x = audio.samples[static_cast<std::size_t>(i * audio.channels)];
         s += x * std::sin(phase);
         c += x * std::cos(phase);

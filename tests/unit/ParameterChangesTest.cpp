@@ -220,7 +220,8 @@ TEST(ParameterChanges, ASourceThatKeepsItsOffsetStillEndsTheBlock) {
     const int32_t frames = 50;
     const std::vector<float> left = signal<float>(frames, 0), right = signal<float>(frames, 1);
     const float* in[2] = {left.data(), right.data()};
-    std::vector<float> a(frames * 2), b(frames * 2);
+    std::vector<float> a(static_cast<std::size_t>(frames) * 2),
+        b(static_cast<std::size_t>(frames) * 2);
     float* splitOut[2] = {a.data(), a.data() + frames};
     float* wholeOut[2] = {b.data(), b.data() + frames};
     larkvane::processWithChanges(*split, in, splitOut, frames, stuck);

@@ -44,8 +44,8 @@ std::string rateWarning(const RenderRates& rates) {
                            "+33 dB between 1 and 1.5 kHz, a steady whistle";
         for (const int factor : {2, 4}) {
             if (factor > rates.plugin / rates.input &&
-                int64_t(rates.input) * factor >= kLowestFullRate &&
-                int64_t(rates.input) * factor <= kHighestFullRate) {
+                static_cast<double>(int64_t(rates.input) * factor) >= kLowestFullRate &&
+                static_cast<double>(int64_t(rates.input) * factor) <= kHighestFullRate) {
                 return text + "; --oversample " + std::to_string(factor) + " runs it at " +
                        hertz(int64_t(rates.input) * factor);
             }
