@@ -72,8 +72,12 @@ void checkAssignments(const std::string& text) {
     for (const larkvane::text::Assignment& a : list) {
         require(a.index >= 0 && std::size_t(a.index) < parameterNames().size(),
                 "an assignment to no parameter");
-        require(larkvane::text::lowercase(a.name) ==
-                    larkvane::text::lowercase(parameterNames()[std::size_t(a.index)]),
+        // A parameter may be named by its index too, in digits.
+        const bool byIndex = !a.name.empty() &&
+                             a.name.find_first_not_of("0123456789") == std::string::npos &&
+                             std::stol(a.name) == a.index;
+        require(byIndex || larkvane::text::lowercase(a.name) ==
+                               larkvane::text::lowercase(parameterNames()[std::size_t(a.index)]),
                 "an assignment to another parameter than named");
         require(std::isfinite(a.value) && a.value >= 0.0f && a.value <= 1.0f,
                 "a value outside 0..1 accepted");
