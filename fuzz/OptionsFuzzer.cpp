@@ -4,6 +4,7 @@
 // also read as a NAME=VALUE list against the plug-in's parameter names: what is accepted names a
 // parameter in any case, with a finite value from 0 to 1, and one item alone reads the same.
 
+#include "Invariant.h"
 #include "core/ParameterTable.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/RenderRates.h"
@@ -21,16 +22,8 @@
 
 namespace {
 
-[[noreturn]] void broken(const char* what) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-void require(bool holds, const char* what) {
-    if (!holds) {
-        broken(what);
-    }
-}
+using fuzzcheck::broken;
+using fuzzcheck::require;
 
 const std::vector<std::string>& parameterNames() {
     static const std::vector<std::string> names = [] {

@@ -5,6 +5,7 @@
 // the renderer writes of it. Every bank program is picked by number and by name, and the data's own
 // text is tried as a program choice.
 
+#include "Invariant.h"
 #include "core/ParameterTable.h"
 #include "core/PluginIdentity.h"
 #include "core/StateChunk.h"
@@ -27,16 +28,8 @@ using larkvane::render::RenderError;
 
 constexpr int32_t kLarkvaneId = larkvane::kVst2UniqueId;
 
-[[noreturn]] void broken(const char* what) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-void require(bool holds, const char* what) {
-    if (!holds) {
-        broken(what);
-    }
-}
+using fuzzcheck::broken;
+using fuzzcheck::require;
 
 bool sameFloats(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() &&
