@@ -10,7 +10,7 @@
 #include "tools/host/PluginInstance.h"
 #include "vst/AEffect.h"
 
-#include <dlfcn.h>
+#include "tools/host/SharedLibrary.h"
 #include <ladspa.h>
 #include <lv2/core/lv2.h>
 
@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -72,8 +73,10 @@ struct Fnv1a {
 };
 
 void* symbolOf(const std::string& path, const char* symbol) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* found = library != nullptr ? dlsym(library, symbol) : nullptr;
+    // Kept open until the program ends: the answers are read through what the symbol leads to.
+    static std::vector<std::unique_ptr<larkvane::host::SharedLibrary>> libraries;
+    libraries.push_back(std::make_unique<larkvane::host::SharedLibrary>(path));
+    void* found = libraries.back()->symbol(symbol);
     if (found == nullptr) {
         throw std::runtime_error("no " + std::string(symbol) + " in " + path);
     }

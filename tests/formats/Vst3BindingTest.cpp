@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include "tools/host/SharedLibrary.h"
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
 #define VST3TEST_MXCSR 1
@@ -102,11 +102,13 @@ TEST(Vst3Factory, DescribesOneClassUnderTheIdSessionsKeep) {
 // and the factory's count never goes below zero.
 TEST(Vst3Module, CountsEntriesAndExits) {
     IPluginFactory* f = factory(); // entered once by the test host
-    void* library = dlopen(kModule.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    ASSERT_NE(library, nullptr);
-    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
-    auto exit = reinterpret_cast<bool (*)()>(dlsym(library, "ModuleExit"));
-    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(library, "GetPluginFactory"));
+    // Opened again, as a second host in the process would: the same module, one more reference.
+    const larkvane::host::SharedLibrary module(kModule);
+    ASSERT_TRUE(module.isOpen()) << module.error();
+    void* library = module.handle();
+    auto entry = reinterpret_cast<bool (*)(void*)>(module.symbol("ModuleEntry"));
+    auto exit = reinterpret_cast<bool (*)()>(module.symbol("ModuleExit"));
+    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(module.symbol("GetPluginFactory"));
     ASSERT_TRUE(entry != nullptr && exit != nullptr && getFactory != nullptr);
     EXPECT_TRUE(entry(library));
     EXPECT_TRUE(exit());
@@ -120,7 +122,6 @@ TEST(Vst3Module, CountsEntriesAndExits) {
     EXPECT_EQ(f->release(), 0u);
     EXPECT_EQ(f->addRef(), 1u);
     EXPECT_EQ(f->countClasses(), 1);
-    dlclose(library);
 }
 
 TEST(Vst3Factory, MakesOnlyItsClassAndOnlyWithAnInterfaceItHas) {

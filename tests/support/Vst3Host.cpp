@@ -1,12 +1,14 @@
 #include "Vst3Host.h"
 
-#include <dlfcn.h>
+#include "tools/host/SharedLibrary.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace larkvane::test {
 
@@ -42,14 +44,15 @@ IPluginFactory* vst3Factory(const std::string& path) {
     if (found != factories.end()) {
         return found->second;
     }
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = dlerror();
-        throw std::runtime_error("cannot load " + path + ": " + (why != nullptr ? why : "?"));
+    // Kept open for the process, as a host keeps a module it made instances of.
+    static std::vector<std::unique_ptr<larkvane::host::SharedLibrary>> libraries;
+    auto library = std::make_unique<larkvane::host::SharedLibrary>(path);
+    if (!library->isOpen()) {
+        throw std::runtime_error("cannot load " + path + ": " + library->error());
     }
-    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
-    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(library, "GetPluginFactory"));
-    if (entry == nullptr || getFactory == nullptr || !entry(library)) {
+    auto entry = reinterpret_cast<bool (*)(void*)>(library->symbol("ModuleEntry"));
+    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(library->symbol("GetPluginFactory"));
+    if (entry == nullptr || getFactory == nullptr || !entry(library->handle())) {
         throw std::runtime_error(path + ": no ModuleEntry or GetPluginFactory, or entry refused");
     }
     IPluginFactory* factory = getFactory();
@@ -57,6 +60,7 @@ IPluginFactory* vst3Factory(const std::string& path) {
         throw std::runtime_error(path + ": no factory");
     }
     factories[path] = factory;
+    libraries.push_back(std::move(library));
     return factory;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The VST3 module as a host loads it: the bundle's library opened with dlopen, entered through
-// ModuleEntry and GetPluginFactory, and the instance reached through its interfaces only. The
-// host's side of the interface (streams, parameter changes) is here too: the changes sit in
+// The VST3 module as a host loads it: the bundle's library opened through SharedLibrary, entered
+// through ModuleEntry and GetPluginFactory, and the instance reached through its interfaces only.
+// The host's side of the interface (streams, parameter changes) is here too: the changes sit in
 // fixed storage and a stream can be given room ahead, so the host allocates nothing while the
 // plug-in runs.
 

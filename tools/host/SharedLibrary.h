@@ -20,6 +20,8 @@ class SharedLibrary {
     const std::string& error() const { return error_; }
     // The exported symbol's address, or null when it is not there or the library is closed.
     void* symbol(const char* name) const;
+    // The system's handle, for entries that take it (VST3's ModuleEntry); null when closed.
+    void* handle() const { return handle_; }
 
   private:
     void* handle_ = nullptr;
