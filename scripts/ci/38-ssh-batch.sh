@@ -9,6 +9,7 @@
 set -euo pipefail
 export LC_ALL=C
 cd "${ROOT:-.}"
+root=$PWD
 . scripts/ci/common.bash
 started=$(date +%s)
 
@@ -117,14 +118,7 @@ export HOME=$work/local-home
 export PARALLEL_SSH="ssh -F $work/ssh_config"
 mkdir -p "$HOME"
 cd "$work"
-# Eight takes, each different: the demo riff and renders of it.
-larkvane-render --quiet -o takes/take0.wav
-for i in 1 2 3 4 5 6 7; do
-  larkvane-render --quiet --set "sub=0.$i" --tail "0.$i" takes/take0.wav -o "takes/take$i.wav"
-done
-for f in takes/*.wav; do
-  larkvane-render --quiet --set compres=0.7 "$f" -o "single/$(basename "$f")"
-done
+"$root/tests/tools/make-takes.sh"
 
 # The control: without --cleanup the transferred take and its render stay in alpha's home, so
 # the check for files left behind below looks where the transfers go.

@@ -13,20 +13,13 @@ command -v parallel >/dev/null || { echo "parallel-render: GNU parallel missing 
 work=$(mktemp -d /tmp/larkvane-parallel.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work # parallel keeps its notes in ~/.parallel
-mkdir -p "$work/takes" "$work/single" "$work/bin"
+mkdir -p "$work/bin"
 # The renderer by name, as on a remote machine, with its module beside it.
 ln -s "$render" "$work/bin/larkvane-render"
 ln -s "$module" "$work/bin/larkvane.so"
 export PATH=$work/bin:$PATH
 cd "$work"
-# Eight takes: the demo riff and renders of it, each one different.
-larkvane-render --quiet -o takes/take0.wav
-for i in 1 2 3 4 5 6 7; do
-  larkvane-render --quiet --set "sub=0.$i" --tail "0.$i" takes/take0.wav -o "takes/take$i.wav"
-done
-for f in takes/*.wav; do
-  larkvane-render --quiet --set compres=0.7 "$f" -o "single/$(basename "$f")"
-done
+"$(dirname "$0")/make-takes.sh"
 eval "$command"
 count=0
 for f in single/*.wav; do
