@@ -1,7 +1,7 @@
 #include "ParameterEvents.h"
 
-#include "ParameterValue.h"
 #include "core/ParameterTable.h"
+#include "core/StoredValue.h"
 
 #include <cstdint>
 
@@ -36,7 +36,7 @@ void ParameterEvents::findNextChange() noexcept {
             continue;
         }
         const auto* event = reinterpret_cast<const clap::EventParamValue*>(header);
-        if (!isParameterId(event->paramId)) {
+        if (findParameterById(event->paramId) == nullptr) {
             continue;
         }
         index_ = static_cast<int32_t>(event->paramId);

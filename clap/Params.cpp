@@ -3,10 +3,10 @@
 
 #include "ClapPlugin.h"
 #include "Extensions.h"
-#include "ParameterValue.h"
 #include "core/HostText.h"
 #include "core/ParameterTable.h"
 #include "core/ParameterText.h"
+#include "core/StoredValue.h"
 #include "dsp/FloatingPointMode.h"
 
 #include <cmath>
@@ -21,7 +21,7 @@ uint32_t parameterCount(const clap::Plugin*) {
 }
 
 bool parameterInfo(const clap::Plugin*, uint32_t index, clap::ParamInfo* info) {
-    if (!isParameterId(index) || info == nullptr) {
+    if (findParameterById(index) == nullptr || info == nullptr) {
         return false;
     }
     const ParameterInfo& row = kParameterTable[index];
@@ -37,7 +37,7 @@ bool parameterInfo(const clap::Plugin*, uint32_t index, clap::ParamInfo* info) {
 
 bool parameterValue(const clap::Plugin* plugin, clap::Id id, double* value) {
     ClapPlugin* instance = ClapPlugin::of(plugin);
-    if (instance == nullptr || !isParameterId(id) || value == nullptr) {
+    if (instance == nullptr || findParameterById(id) == nullptr || value == nullptr) {
         return false;
     }
     *value = instance->core().getParameter(static_cast<int32_t>(id));
@@ -45,7 +45,7 @@ bool parameterValue(const clap::Plugin* plugin, clap::Id id, double* value) {
 }
 
 bool valueToText(const clap::Plugin*, clap::Id id, double value, char* display, uint32_t capacity) {
-    if (!isParameterId(id) || display == nullptr || capacity == 0) {
+    if (findParameterById(id) == nullptr || display == nullptr || capacity == 0) {
         return false;
     }
     // The host's interface thread may treat subnormals as zero; the text must still show the
@@ -61,8 +61,8 @@ bool valueToText(const clap::Plugin*, clap::Id id, double value, char* display, 
 // none of them may be a NaN.
 bool textToValue(const clap::Plugin*, clap::Id id, const char* display, double* value) {
     float parsed = 0.0f;
-    if (!isParameterId(id) || value == nullptr || !parseParameterValue(display, &parsed) ||
-        std::isnan(parsed)) {
+    if (findParameterById(id) == nullptr || value == nullptr ||
+        !parseParameterValue(display, &parsed) || std::isnan(parsed)) {
         return false;
     }
     *value = parsed < 0.0f ? 0.0 : (parsed > 1.0f ? 1.0 : parsed);

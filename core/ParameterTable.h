@@ -76,6 +76,11 @@ constexpr bool isValidParameterIndex(int32_t index) {
     return index >= 0 && index < kParameterCount;
 }
 
+// The row of the parameter a format's unsigned id names (the ids are the indices), or null.
+constexpr const ParameterInfo* findParameterById(uint32_t id) {
+    return id < static_cast<uint32_t>(kParameterCount) ? &kParameterTable[id] : nullptr;
+}
+
 // The row of a parameter, or null for an index outside 0 to 9.
 constexpr const ParameterInfo* findParameter(int32_t index) {
     return isValidParameterIndex(index) ? &kParameterTable[index] : nullptr;

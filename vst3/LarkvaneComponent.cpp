@@ -2,13 +2,13 @@
 
 #include "QueuedChanges.h"
 #include "StateStream.h"
-#include "StoredValue.h"
 #include "WideText.h"
 #include "core/ParameterChanges.h"
 #include "core/ParameterTable.h"
 #include "core/ParameterText.h"
 #include "core/RateAsFloat.h"
 #include "core/StateChunk.h"
+#include "core/StoredValue.h"
 #include "core/ZeroFilledInstance.h"
 #include "dsp/FloatingPointMode.h"
 
@@ -23,12 +23,6 @@ namespace {
 // larkvane::kOutput (the Output parameter) hides vst3::kOutput: the directions are written in
 // full.
 using namespace vst3;
-
-// The parameter an id names, or null.
-const larkvane::ParameterInfo* parameterOf(ParamID id) {
-    return id < static_cast<ParamID>(kParameterCount) ? findParameter(static_cast<int32_t>(id))
-                                                      : nullptr;
-}
 
 bool isMainAudioBus(int32_t type, int32_t direction, int32_t index) {
     return type == kAudio && (direction == vst3::kInput || direction == vst3::kOutput) &&
@@ -276,7 +270,7 @@ tresult LarkvaneComponent::getParameterInfo(int32_t index, vst3::ParameterInfo& 
 }
 
 tresult LarkvaneComponent::getParamStringByValue(ParamID id, ParamValue value, String128 text) {
-    if (parameterOf(id) == nullptr || text == nullptr) {
+    if (findParameterById(id) == nullptr || text == nullptr) {
         return kInvalidArgument;
     }
     // A host's interface thread may treat subnormals as zero; the text must still show the sign
@@ -293,7 +287,7 @@ tresult LarkvaneComponent::getParamValueByString(ParamID id, TChar* text, ParamV
     constexpr std::size_t kLongestText = 127;
     char ascii[kLongestText + 1];
     float parsed = 0.0f;
-    if (parameterOf(id) == nullptr || !narrowText(ascii, text, kLongestText)) {
+    if (findParameterById(id) == nullptr || !narrowText(ascii, text, kLongestText)) {
         return kInvalidArgument;
     }
     const StandardFloatingPointMode mode;
@@ -306,20 +300,20 @@ tresult LarkvaneComponent::getParamValueByString(ParamID id, TChar* text, ParamV
 
 // Every parameter runs from 0 to 1, so plain and normalised values are one.
 ParamValue LarkvaneComponent::normalizedParamToPlain(ParamID id, ParamValue value) {
-    return parameterOf(id) != nullptr ? value : 0.0;
+    return findParameterById(id) != nullptr ? value : 0.0;
 }
 
 ParamValue LarkvaneComponent::plainParamToNormalized(ParamID id, ParamValue plain) {
-    return parameterOf(id) != nullptr ? plain : 0.0;
+    return findParameterById(id) != nullptr ? plain : 0.0;
 }
 
 ParamValue LarkvaneComponent::getParamNormalized(ParamID id) {
-    return parameterOf(id) != nullptr ? core_.getParameter(static_cast<int32_t>(id)) : 0.0;
+    return findParameterById(id) != nullptr ? core_.getParameter(static_cast<int32_t>(id)) : 0.0;
 }
 
 // Stored as the float a VST 2.4 host would set, whatever it is.
 tresult LarkvaneComponent::setParamNormalized(ParamID id, ParamValue value) {
-    if (parameterOf(id) == nullptr) {
+    if (findParameterById(id) == nullptr) {
         return kInvalidArgument;
     }
     const StandardFloatingPointMode mode;

@@ -1,30 +1,23 @@
 #include "QueuedChanges.h"
 
-#include "StoredValue.h"
+#include "core/ParameterTable.h"
+#include "core/StoredValue.h"
 
 #include <climits>
 
 namespace larkvane {
-
-namespace {
-
-// The queue's parameter as an index, or -1 for an id that names none.
-int32_t parameterOf(vst3::IParamValueQueue* queue) {
-    const vst3::ParamID id = queue->getParameterId();
-    return id < static_cast<vst3::ParamID>(kParameterCount) ? static_cast<int32_t>(id) : -1;
-}
-
-} // namespace
 
 QueuedChanges::QueuedChanges(vst3::IParameterChanges* changes, PluginCore& core) noexcept
     : cursors_(), count_(0) {
     const int32_t queues = changes != nullptr ? changes->getParameterCount() : 0;
     for (int32_t q = 0; q < queues; ++q) {
         vst3::IParamValueQueue* queue = changes->getParameterData(q);
-        const int32_t parameter = queue != nullptr ? parameterOf(queue) : -1;
-        if (parameter < 0) {
+        const ParameterInfo* named =
+            queue != nullptr ? findParameterById(queue->getParameterId()) : nullptr;
+        if (named == nullptr) {
             continue;
         }
+        const int32_t parameter = named->index;
         Cursor cursor = {queue, parameter, queue->getPointCount(), -1, 0, 0.0};
         load(cursor);
         if (count_ < kMaxQueues) {

@@ -10,9 +10,8 @@ namespace larkvane {
 // The parameter changes a host brings with one block, handed out point by point in time order
 // for the block splitter: one reading position per queue, so each point is read once. Queues of
 // ids that are no parameter are skipped; a queue ends at the first point the host cannot give.
-// Points
-// are taken in the order a queue holds them: one that is earlier than the one before applies
-// at once.
+// Points are taken in the order a queue holds them: one that is earlier than the one before
+// applies at once.
 class QueuedChanges {
   public:
     // More queues than parameters come only from a broken host; past this many, a queue's
