@@ -116,8 +116,11 @@ bool standardInputCarriesData() {
 }
 
 void checkRateRequest(const RenderOptions& o) {
-    if (o.rate && !outputRateProblem(*o.rate).empty()) {
-        throw UsageError(outputRateProblem(*o.rate));
+    if (!o.rate) {
+        return;
+    }
+    if (const std::string problem = outputRateProblem(*o.rate); !problem.empty()) {
+        throw UsageError(problem);
     }
 }
 
@@ -171,8 +174,9 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
         return summary;
     }
     const RenderRates rates = ratesOf(o, *source);
-    if (warnings != nullptr && plugin.uniqueId() == kVst2UniqueId && !rateWarning(rates).empty()) {
-        std::fprintf(warnings, "larkvane-render: %s\n", rateWarning(rates).c_str());
+    if (const std::string warning = rateWarning(rates);
+        warnings != nullptr && plugin.uniqueId() == kVst2UniqueId && !warning.empty()) {
+        std::fprintf(warnings, "larkvane-render: %s\n", warning.c_str());
     }
     if (rates.resamplesInput()) {
         source = std::make_unique<ResampledSource>(std::move(source), rates.plugin);
@@ -218,8 +222,7 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
     summary.peak = resampled ? resampled->peak() : stats.peak;
     summary.wallSeconds = took.count();
     summary.module = host::fullPath(plugin.modulePath());
-    const int e = plan.format.encoding;
-    summary.integerFile = e != SF_FORMAT_FLOAT && e != SF_FORMAT_DOUBLE && e != SF_FORMAT_VORBIS;
+    summary.integerFile = integerBits(plan.format.encoding) != 0;
     summary.nonFiniteInputs = stats.nonFiniteInputs;
     return summary;
 }

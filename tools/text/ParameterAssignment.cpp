@@ -60,13 +60,8 @@ std::string indexList(const std::vector<int>& indexes) {
 }
 
 int findParameterName(const std::vector<std::string>& parameterNames, const std::string& name) {
-    const std::string wanted = lowercase(name);
-    for (std::size_t i = 0; i < parameterNames.size(); ++i) {
-        if (lowercase(parameterNames[i]) == wanted) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    const std::vector<int> named = parametersNamed(parameterNames, name);
+    return named.empty() ? -1 : named.front();
 }
 
 bool parseAssignment(const std::string& text, const std::vector<std::string>& parameterNames,
