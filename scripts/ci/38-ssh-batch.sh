@@ -128,12 +128,16 @@ kept=$(cd "$work/home-alpha" && find . -type f | sort | tr '\n' ' ')
 check "without --cleanup, alpha's home keeps" "$kept" "./takes/take0-larkvane.wav ./takes/take0.wav "
 rm -rf "$work/home-alpha/takes" takes/take0-larkvane.wav
 
+# The logins so far (the start-up probe, the control): each server must serve the batch too.
+declare -A logins_before
+for name in alpha beta; do
+  logins_before[$name]=$(grep -c 'Accepted publickey' "$work/sshd-$name.log" || true)
+done
+# The rendering page's command as typed, on the two servers only.
+command=$("$root/tests/tools/documented-parallel.sh" "$root/docs/rendering.md" 2/alpha,2/beta)
 t0=$(date +%s)
 status=0
-timeout 120 parallel --will-cite --sshlogin 2/alpha,2/beta --transferfile {} \
-  --return {.}-larkvane.wav --cleanup \
-  larkvane-render --quiet --set compres=0.7 {} ::: takes/*.wav >"$work/parallel.log" 2>&1 ||
-  status=$?
+timeout 120 bash -c "$command" >"$work/parallel.log" 2>&1 || status=$?
 check "parallel over alpha and beta: exit status" "$status" 0
 [ "$status" -eq 0 ] || sed 's/^/  /' "$work/parallel.log"
 echo "parallel: 8 files over two ssh servers in $(($(date +%s) - t0)) s"
@@ -150,8 +154,8 @@ done
 check "returned renders equal to the local ones, bit for bit" "$same" 8
 for name in alpha beta; do
   # A machine that served no job would make the check above prove nothing about it.
-  sessions=$(grep -c 'Accepted publickey' "$work/sshd-$name.log" || true)
-  check "$name served sessions" "$([ "$sessions" -gt 1 ] && echo yes || echo "no ($sessions)")" yes
+  sessions=$(($(grep -c 'Accepted publickey' "$work/sshd-$name.log" || true) - logins_before[$name]))
+  check "$name served sessions of the batch" "$([ "$sessions" -gt 0 ] && echo yes || echo "no ($sessions)")" yes
   left=$(cd "$work/home-$name" && find . -mindepth 1 | sort | tr '\n' ' ')
   check "$name: files left in its home after --cleanup" "${left:-none}" none
 done

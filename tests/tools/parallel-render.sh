@@ -4,11 +4,7 @@
 #   parallel-render.sh RENDERER MODULE PAGE
 set -euo pipefail
 render=$1 module=$2 page=$3
-# The command's code lines, a trailing backslash joining the next.
-documented=$(sed -n '/^    parallel /,/[^\\]$/p' "$page" | sed 's/^ *//; s/\\$//' | tr '\n' ' ')
-[[ $documented == parallel\ --sshlogin\ * ]] ||
-  { echo "parallel-render: no GNU parallel command in $page" >&2; exit 1; }
-command=$(sed -E 's/--sshlogin [^ ]+/--will-cite --sshlogin 4\/:/' <<<"$documented")
+command=$("$(dirname "$0")/documented-parallel.sh" "$page" 4/:)
 command -v parallel >/dev/null || { echo "parallel-render: GNU parallel missing (scripts/install-deps)" >&2; exit 1; }
 work=$(mktemp -d /tmp/larkvane-parallel.XXXXXX)
 trap 'rm -rf "$work"' EXIT
