@@ -22,6 +22,7 @@ inline double saturate(double x, math::SineMemo& memo) {
     return math::correctlyRoundedSin(std::fmin(std::fmax(x, -kHalfPi), kHalfPi), memo);
 }
 
+// For tests and one-off calls: the audio path passes its channel's memo.
 inline double saturate(double x) {
     math::SineMemo none{};
     return saturate(x, none);

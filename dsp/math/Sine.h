@@ -129,6 +129,17 @@ struct SineMemo {
     double value;
 };
 
+// sin(x) from the slow phases, or from the memo when x is the argument it holds; ax = |x| lies
+// in [kSineTiny, kSineLargest].
+inline double sinRemembered(double x, double ax, SineMemo& memo) {
+    if (bitsOf(x) == memo.argumentBits) {
+        return memo.value;
+    }
+    const double y = withSignOf(sineSlowPhases(ax), x);
+    memo = {bitsOf(x), y};
+    return y;
+}
+
 // sin(x) without the fast phase: for an x it left undecided, or one outside the range.
 inline double sinOfUndecided(double x, SineMemo& memo) {
     const double ax = doubleOf(bitsOf(x) & 0x7fffffffffffffffu);
@@ -138,12 +149,7 @@ inline double sinOfUndecided(double x, SineMemo& memo) {
     if (!(ax <= kSineLargest)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    if (bitsOf(x) == memo.argumentBits) {
-        return memo.value;
-    }
-    const double y = withSignOf(sineSlowPhases(ax), x);
-    memo = {bitsOf(x), y};
-    return y;
+    return sinRemembered(x, ax, memo);
 }
 
 inline double correctlyRoundedSin(double x, SineMemo& memo) {
@@ -153,10 +159,13 @@ inline double correctlyRoundedSin(double x, SineMemo& memo) {
         if (sineFastPhaseRounds(y)) {
             return withSignOf(y.hi, x);
         }
+        // The range is known here: no second look at it on the hard-to-round path.
+        return sinRemembered(x, ax, memo);
     }
     return sinOfUndecided(x, memo);
 }
 
+// For set-up, tests and one-off calls: the audio path passes its channel's memo.
 inline double correctlyRoundedSin(double x) {
     SineMemo none{};
     return correctlyRoundedSin(x, none);
