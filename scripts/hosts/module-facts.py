@@ -13,6 +13,7 @@ themselves to what they must be.
 """
 import ctypes
 import os
+import platform
 import re
 import sys
 
@@ -186,7 +187,7 @@ class PClassInfo(ctypes.Structure):
 
 
 def vst3(bundle):
-    module = ctypes.CDLL(f"{bundle}/Contents/x86_64-linux/{os.path.basename(bundle)[:-5]}.so")
+    module = ctypes.CDLL(f"{bundle}/Contents/{platform.machine()}-linux/{os.path.basename(bundle)[:-5]}.so")
     module.ModuleEntry.restype = ctypes.c_bool
     module.ModuleEntry.argtypes = [ctypes.c_void_p]
     if not module.ModuleEntry(module._handle):
