@@ -6,8 +6,8 @@
 
 #include "tests/formats/FormatModules.h"
 #include "tests/support/DefaultSetting.h"
-#include "tests/support/Vst3Host.h"
 #include "tools/host/ClapHost.h"
+#include "tools/host/Vst3Host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,17 +100,17 @@ class Vst3FormatInstance final : public FormatInstance {
         process(inputs, outputs, frames, noChanges_);
     }
     void process(float** inputs, float** outputs, uint32_t frames,
-                 larkvane::test::TestParameterChanges& changes) {
-        larkvane::test::StereoBus<float> in(inputs[0], inputs[1]);
-        larkvane::test::StereoBus<float> out(outputs[0], outputs[1]);
+                 larkvane::host::HostParameterChanges& changes) {
+        larkvane::host::StereoBus<float> in(inputs[0], inputs[1]);
+        larkvane::host::StereoBus<float> out(outputs[0], outputs[1]);
         vst3::ProcessData data =
-            larkvane::test::processData(&in, &out, static_cast<int32_t>(frames), &changes);
+            larkvane::host::processData(&in, &out, static_cast<int32_t>(frames), &changes);
         instance_.processor()->process(data);
     }
 
   private:
-    larkvane::test::Vst3Instance instance_;
-    larkvane::test::TestParameterChanges noChanges_;
+    larkvane::host::Vst3Instance instance_;
+    larkvane::host::HostParameterChanges noChanges_;
 };
 
 enum Format { kVst, kLv2, kLadspa, kVst3, kClap };
@@ -225,12 +225,12 @@ void splitBlock(benchmark::State& state) {
     const uint32_t frames = static_cast<uint32_t>(state.range(0));
     StereoSignal signal(frames);
     Vst3FormatInstance instance(larkvane::test::defaultSetting());
-    std::vector<larkvane::test::ChangePoint> points;
+    std::vector<larkvane::host::ChangePoint> points;
     points.reserve(kChanges);
     for (int32_t k = 0; k < kChanges; ++k) {
         points.push_back({larkvane::kCompres, changeOffset(k, frames), changedValue(k)});
     }
-    larkvane::test::TestParameterChanges changes(points);
+    larkvane::host::HostParameterChanges changes(points);
     for (auto _ : state) {
         instance.process(signal.inputs, signal.outputs, frames, changes);
         benchmark::DoNotOptimize(signal.outLeft.data());
@@ -244,10 +244,10 @@ void partsAsBlocks(benchmark::State& state) {
     const uint32_t frames = static_cast<uint32_t>(state.range(0));
     StereoSignal signal(frames);
     Vst3FormatInstance instance(larkvane::test::defaultSetting());
-    std::vector<larkvane::test::TestParameterChanges> changes(kChanges + 1);
+    std::vector<larkvane::host::HostParameterChanges> changes(kChanges + 1);
     for (int32_t k = 0; k < kChanges; ++k) {
         changes[k + 1] =
-            larkvane::test::TestParameterChanges({{larkvane::kCompres, 0, changedValue(k)}});
+            larkvane::host::HostParameterChanges({{larkvane::kCompres, 0, changedValue(k)}});
     }
     for (auto _ : state) {
         int32_t start = 0;

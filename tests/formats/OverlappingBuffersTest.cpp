@@ -7,7 +7,7 @@
 #include "FormatModules.h"
 #include "core/PortedPlugin.h"
 #include "tests/support/BitView.h"
-#include "tests/support/Vst3Host.h"
+#include "tools/host/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -75,16 +75,16 @@ template <typename Sample> class Vst3Runner : public Runner<Sample> {
                         sizeof(Sample) == sizeof(float) ? vst3::kSample32 : vst3::kSample64);
     }
     void run(Sample* const* inputs, Sample* const* outputs, uint32_t frames) override {
-        larkvane::test::StereoBus<Sample> in(inputs[0], inputs[1]);
-        larkvane::test::StereoBus<Sample> out(outputs[0], outputs[1]);
-        larkvane::test::TestParameterChanges noChanges;
+        larkvane::host::StereoBus<Sample> in(inputs[0], inputs[1]);
+        larkvane::host::StereoBus<Sample> out(outputs[0], outputs[1]);
+        larkvane::host::HostParameterChanges noChanges;
         vst3::ProcessData data =
-            larkvane::test::processData(&in, &out, static_cast<int32_t>(frames), &noChanges);
+            larkvane::host::processData(&in, &out, static_cast<int32_t>(frames), &noChanges);
         instance_.processor()->process(data);
     }
 
   private:
-    larkvane::test::Vst3Instance instance_{LARKVANE_VST3_MODULE};
+    larkvane::host::Vst3Instance instance_{LARKVANE_VST3_MODULE};
 };
 
 template <typename Sample> using MakeRunner = std::function<std::unique_ptr<Runner<Sample>>()>;

@@ -42,7 +42,7 @@ const HissCase kHissCases[] = {HissCase{"Compres0", 0.0f, 44100, -150.1, -162.9}
 
 class SilenceHiss : public ::testing::TestWithParam<HissCase> {};
 
-TEST_P(SilenceHiss, IsTheReadmesFigureOnBothPaths) {
+TEST_P(SilenceHiss, IsTheGuidesFigureOnBothPaths) {
     const HissCase& c = GetParam();
     Audio silence;
     silence.sampleRate = c.sampleRate;
@@ -68,7 +68,7 @@ TEST_P(SilenceHiss, IsTheReadmesFigureOnBothPaths) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, SilenceHiss, ::testing::ValuesIn(kHissCases),
+INSTANTIATE_TEST_SUITE_P(Guide, SilenceHiss, ::testing::ValuesIn(kHissCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PeakCase {
@@ -106,7 +106,7 @@ Audio riffAt(double levelDb, bool peakLevel) {
 }
 
 // On the 32-bit path, as a host's float bus gets it.
-TEST_P(PeakAtTheDefaults, IsTheReadmesFigure) {
+TEST_P(PeakAtTheDefaults, IsTheGuidesFigure) {
     const PeakCase& c = GetParam();
     double outputPeak = 0.0;
     for (const double v : renderThroughModule(riffAt(c.inputPeakDb, true), Reference{})) {
@@ -115,7 +115,7 @@ TEST_P(PeakAtTheDefaults, IsTheReadmesFigure) {
     EXPECT_NEAR(20.0 * std::log10(outputPeak), c.outputPeakDb, 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, PeakAtTheDefaults, ::testing::ValuesIn(kPeakCases),
+INSTANTIATE_TEST_SUITE_P(Guide, PeakAtTheDefaults, ::testing::ValuesIn(kPeakCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct HighSpeakerCase {
@@ -128,7 +128,7 @@ class HighSpeakerNearZero : public ::testing::TestWithParam<HighSpeakerCase> {};
 
 // HSpeakr 0 leaves only the dither; just above it the riff is back, and from 0.05 it is as loud
 // as at the default.
-TEST_P(HighSpeakerNearZero, IsTheReadmesFigure) {
+TEST_P(HighSpeakerNearZero, IsTheGuidesFigure) {
     const HighSpeakerCase& c = GetParam();
     Reference how;
     how.configure = [&c](larkvane::host::PluginHost& plugin) {
@@ -144,7 +144,7 @@ TEST_P(HighSpeakerNearZero, IsTheReadmesFigure) {
     EXPECT_NEAR(10.0 * std::log10(energy / static_cast<double>(out.size())), c.rmsDb, 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, HighSpeakerNearZero,
+INSTANTIATE_TEST_SUITE_P(Guide, HighSpeakerNearZero,
                          ::testing::Values(HighSpeakerCase{"Zero", 0.0f, -145.3, -150.0},
                                            HighSpeakerCase{"OneHundredth", 0.01f, -24.9, -42.1},
                                            HighSpeakerCase{"FiveHundredths", 0.05f, -0.4, -12.5},
