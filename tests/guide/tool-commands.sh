@@ -10,7 +10,7 @@ source_dir=$1 binary_dir=$2
 for tool in ffmpeg sox; do
   command -v $tool >/dev/null || { echo "tool-commands: $tool missing (scripts/install-deps)" >&2; exit 1; }
 done
-work=$(mktemp -d /tmp/larkvane-readme.XXXXXX)
+work=$(mktemp -d /tmp/larkvane-guide.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export LV2_PATH=$binary_dir/lib/lv2:/usr/lib/lv2 LADSPA_PATH=$binary_dir/lib/ladspa
 cd "$work"
