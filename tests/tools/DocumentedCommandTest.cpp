@@ -2,6 +2,7 @@
 // user types it (through the shell, from a folder holding the files it names) and held to what
 // its text promises.
 
+#include "GuidePages.h"
 #include "ToolHarness.h"
 
 #include <gtest/gtest.h>
@@ -125,20 +126,6 @@ const DocumentedCommand kCommands[] = {
      ""},
 };
 
-std::string collapsed(const std::string& text) {
-    std::istringstream words(text);
-    std::string word, out;
-    while (words >> word) {
-        out += (out.empty() ? "" : " ") + word;
-    }
-    return out;
-}
-
-std::string withoutComment(const std::string& line) {
-    const std::size_t hash = line.find(" #");
-    return hash == std::string::npos ? line : line.substr(0, hash);
-}
-
 std::vector<std::string> pipelineStages(const std::string& command) {
     std::vector<std::string> stages;
     std::size_t start = 0;
@@ -174,43 +161,14 @@ std::set<std::string> helpCommands() {
     return out;
 }
 
-// The README and every page of the guide.
-std::vector<std::string> documentationPages() {
-    std::vector<std::string> pages = {LARKVANE_SOURCE_DIR "/README.md"};
-    for (const auto& entry : std::filesystem::directory_iterator(LARKVANE_SOURCE_DIR "/docs")) {
-        if (entry.path().extension() == ".md") {
-            pages.push_back(entry.path().string());
-        }
-    }
-    return pages;
-}
-
-// A page's code lines (indented by four, a trailing backslash joins the next line).
-void addPageCommands(const std::string& page, std::map<std::string, std::string>& out) {
-    std::ifstream text(page);
-    std::string pending;
-    for (std::string line; std::getline(text, line);) {
-        if (pending.empty() && line.rfind("    ", 0) != 0) {
-            continue;
-        }
-        line = withoutComment(line);
-        if (!line.empty() && line.back() == '\\') {
-            pending += line.substr(0, line.size() - 1) + " ";
-            continue;
-        }
-        const std::string command = collapsed(pending + line);
-        pending.clear();
-        if (runsTheRenderer(command)) {
-            out.emplace(command, page.substr(page.rfind('/') + 1));
-        }
-    }
-}
-
-// Each command shown, with the page that shows it.
+// Each command shown, with the page that shows it; those that state figures about their output
+// are the figure test's.
 std::map<std::string, std::string> documentedCommands() {
     std::map<std::string, std::string> out;
-    for (const std::string& page : documentationPages()) {
-        addPageCommands(page, out);
+    for (const GuideCodeLine& line : guideCodeLines()) {
+        if (runsTheRenderer(line.command) && !statesFigures(line)) {
+            out.emplace(line.command, line.page);
+        }
     }
     return out;
 }
