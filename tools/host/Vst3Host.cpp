@@ -176,6 +176,13 @@ HostParameterChanges::HostParameterChanges(const std::vector<ChangePoint>& point
     }
 }
 
+void HostParameterChanges::clear() {
+    for (int32_t q = 0; q < count_; ++q) {
+        queues_[q].count = 0;
+    }
+    count_ = 0;
+}
+
 tresult HostParameterChanges::queryInterface(const TUID iid, void** object) {
     return answersFor(iid, kIParameterChangesIid, object, this) ? kResultOk : kNoInterface;
 }

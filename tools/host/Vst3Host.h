@@ -92,6 +92,8 @@ class HostParameterChanges final : public vst3::IParameterChanges {
     static constexpr int32_t kMaxPoints = 64;
 
     explicit HostParameterChanges(const std::vector<ChangePoint>& points = {});
+    // Empty again, for the next block; allocates nothing.
+    void clear();
 
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** object) override;
     uint32_t VST3_API addRef() override { return 1; }
