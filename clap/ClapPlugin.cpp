@@ -6,6 +6,7 @@
 #include "core/HostDouble.h"
 #include "core/LatencyAndTail.h"
 #include "core/ParameterChanges.h"
+#include "core/SilentChannels.h"
 #include "core/ZeroFilledInstance.h"
 
 namespace larkvane {
