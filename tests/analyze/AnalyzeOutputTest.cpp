@@ -339,7 +339,11 @@ std::size_t pixelsNear(const Image& image, double r, double g, double b) {
 
 TEST(AnalyzePicture, DecodesWithTheExpectedSizeAndShowsTheCurves) {
     const Image image = decodePng(outputPath("contrast.png"));
-    const PictureSize expected = pictureSize(kSettingCount - 1);
+    std::vector<MeasuredSetting> drawn(kSettingCount - 1);
+    for (MeasuredSetting& s : drawn) {
+        s.names.resize(kParameterCount);
+    }
+    const PictureSize expected = pictureSize(drawn);
     EXPECT_EQ(image.width, expected.width);
     EXPECT_EQ(image.height, expected.height);
     ASSERT_FALSE(image.pixels.empty());
