@@ -1,5 +1,6 @@
 #include "LarkvaneComponent.h"
 
+#include "BlockAudio.h"
 #include "QueuedChanges.h"
 #include "StateStream.h"
 #include "WideText.h"
@@ -7,6 +8,7 @@
 #include "core/ParameterTable.h"
 #include "core/ParameterText.h"
 #include "core/RateAsFloat.h"
+#include "core/SilentChannels.h"
 #include "core/StateChunk.h"
 #include "core/StoredValue.h"
 #include "core/ZeroFilledInstance.h"
@@ -33,30 +35,15 @@ bool isSampleSize(int32_t size) {
     return size == kSample32 || size == kSample64;
 }
 
-// Two channels of buffers on each side; anything less is a flush.
-bool hasStereoBuffers(const AudioBusBuffers* buses, int32_t count) {
-    if (buses == nullptr || count < 1 || buses[0].numChannels < 2 ||
-        buses[0].channelBuffers32 == nullptr) {
-        return false;
-    }
-    return buses[0].channelBuffers32[0] != nullptr && buses[0].channelBuffers32[1] != nullptr;
-}
-
-template <typename Sample> Sample** channelsOf(AudioBusBuffers& bus);
-template <> float** channelsOf<float>(AudioBusBuffers& bus) {
-    return bus.channelBuffers32;
-}
-template <> double** channelsOf<double>(AudioBusBuffers& bus) {
-    return bus.channelBuffers64;
-}
-
+// Runs a block of two channels each way and returns the silence flags of its output.
 template <typename Sample>
-void processBuses(PluginCore& core, ProcessData& data, QueuedChanges& changes) {
+uint64_t processBuses(PluginCore& core, ProcessData& data, QueuedChanges& changes) {
     const Sample* const inputs[2] = {channelsOf<Sample>(data.inputs[0])[0],
                                      channelsOf<Sample>(data.inputs[0])[1]};
     Sample* const outputs[2] = {channelsOf<Sample>(data.outputs[0])[0],
                                 channelsOf<Sample>(data.outputs[0])[1]};
     processWithChanges(core, inputs, outputs, data.numSamples, changes);
+    return silentChannels(outputs, 2, data.numSamples);
 }
 
 tresult answer(bool done) {
@@ -65,7 +52,7 @@ tresult answer(bool done) {
 
 } // namespace
 
-LarkvaneComponent::LarkvaneComponent() noexcept : references_(1), core_() {}
+LarkvaneComponent::LarkvaneComponent() noexcept : references_(1), sampleSize_(kSample32), core_() {}
 
 tresult LarkvaneComponent::queryInterface(const TUID iid, void** object) {
     if (object == nullptr) {
@@ -204,6 +191,7 @@ tresult LarkvaneComponent::setupProcessing(ProcessSetup& setup) {
     }
     const StandardFloatingPointMode mode;
     core_.setSampleRate(rateAsFloat(setup.sampleRate));
+    sampleSize_.store(setup.symbolicSampleSize, std::memory_order_relaxed);
     return kResultOk;
 }
 
@@ -211,27 +199,35 @@ tresult LarkvaneComponent::setProcessing(TBool) {
     return kResultOk;
 }
 
-// The block is split at the points of the parameter changes it brings. Without two channels of
-// buffers each way, or with no frames, only the changes apply. The output is never flagged
-// silent: the dither goes on after the input stops.
+// The block is split at the points of the parameter changes it brings. Its changes apply
+// whatever else it holds. Its samples are read and written only in the size set up: a block of
+// another size may point at buffers of either, so it is left alone. A block with frames but
+// without two channels each way gets silence where its output can be reached, like a block
+// whose input is missing. The silence flags name exactly the output channels left all zeros.
 tresult LarkvaneComponent::process(ProcessData& data) {
     // The values the host sends are doubles: each becomes the float nearest to it whatever the
     // host's rounding mode, and the host gets its mode and flags back untouched.
     const StandardFloatingPointMode mode;
     QueuedChanges changes(data.inputParameterChanges, core_);
-    if (data.outputs != nullptr && data.numOutputs > 0) {
-        data.outputs[0].silenceFlags = 0;
-    }
-    const bool audio = data.numSamples > 0 && hasStereoBuffers(data.inputs, data.numInputs) &&
-                       hasStereoBuffers(data.outputs, data.numOutputs);
-    if (audio && data.symbolicSampleSize == kSample32) {
-        processBuses<float>(core_, data, changes);
-    } else if (audio && data.symbolicSampleSize == kSample64) {
-        processBuses<double>(core_, data, changes);
+    AudioBusBuffers* const output = mainBus(data.outputs, data.numOutputs);
+    uint64_t silent = 0;
+    const bool wide = sampleSize_.load(std::memory_order_relaxed) == kSample64;
+    const BlockAudio audio = blockAudio(data, wide ? kSample64 : kSample32);
+    if (audio == BlockAudio::stereo) {
+        silent = wide ? processBuses<double>(core_, data, changes)
+                      : processBuses<float>(core_, data, changes);
     } else {
         changes.applyAt(INT32_MAX, core_);
+        if (audio == BlockAudio::unusable) {
+            silent =
+                wide ? silenceReachableOutputs<double>(data) : silenceReachableOutputs<float>(data);
+        }
     }
-    return audio && !isSampleSize(data.symbolicSampleSize) ? kInvalidArgument : kResultOk;
+    if (output != nullptr) {
+        output->silenceFlags = silent;
+    }
+    return audio == BlockAudio::otherSize || audio == BlockAudio::unusable ? kInvalidArgument
+                                                                           : kResultOk;
 }
 
 // The dither and the hiss at high Compres never end.
