@@ -68,14 +68,14 @@ const CLI::Validator kFiniteNumber(
     "", "finite");
 
 // The last line of --help: the installed guide page when the program runs from an install
-// (<prefix>/bin beside <prefix>/share/doc/larkvane), else where the page lies in the source.
+// (<prefix>/bin beside <prefix>/share/doc/larkvane/docs), else where the page lies in the source.
 std::string guideLine() {
-    const std::string installed = host::programFolder() + "../share/doc/larkvane/rendering.md";
+    const std::string installed = host::programFolder() + "../share/doc/larkvane/docs/rendering.md";
     char resolved[PATH_MAX] = {};
     if (realpath(installed.c_str(), resolved) != nullptr) {
         return std::string("Full guide: ") + resolved;
     }
-    return "Full guide: docs/rendering.md (installed: PREFIX/share/doc/larkvane/rendering.md)";
+    return "Full guide: docs/rendering.md (installed: PREFIX/share/doc/larkvane/docs/rendering.md)";
 }
 
 // A number the tool takes only from `low` to `high`.
