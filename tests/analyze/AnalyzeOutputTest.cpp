@@ -274,7 +274,7 @@ TEST(AnalyzeCaption, LabelsReadAsTheSettingEachCurveIs) {
         labels[std::stoi(row.at("setting"))] = row.at("label");
     }
     EXPECT_EQ(labels, (std::map<int, std::string>{
-                          {1, "compres=0.9"}, {2, ""}, {3, "compres=0.9,HSpeakr=0.3"}}));
+                          {1, "Compres=0.9"}, {2, ""}, {3, "Compres=0.9,HSpeakr=0.3"}}));
     std::map<int, std::string> contrast;
     for (const auto& row : readCsv(outputPath("contrast.settings.csv"))) {
         contrast[std::stoi(row.at("setting"))] = row.at("label");
