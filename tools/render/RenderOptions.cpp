@@ -207,6 +207,14 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                      "last step before the file is written",
                      "DBFS", -120.0, 0.0)
         ->each([&o](const std::string&) { o.normalize = true; });
+    app.add_option_function<double>(
+           "--rate", [&o](const double& hz) { o.rate = hz; },
+           "The output file's rate, 8000 to 768000 Hz, converted by the resampler of "
+           "--oversample (default: the input's); with --analyze, the rate to measure at "
+           "(default 44100)")
+        ->type_name("HZ")
+        ->check(kFiniteNumber);
+    analyze::addAnalyzeOptions(app, o.analysis);
 }
 
 } // namespace larkvane::render
