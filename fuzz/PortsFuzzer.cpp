@@ -5,8 +5,8 @@
 
 #include "FuzzHost.h"
 #include "FuzzValues.h"
+#include "core/HostDouble.h"
 #include "core/ParameterTable.h"
-#include "core/RateAsFloat.h"
 #include "tools/host/PortedModules.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     if (isLv2) {
         rate = data.ConsumeBool() ? fuzzhost::interestingDouble(data)
                                   : data.ConsumeFloatingPointInRange(1.0, 1e6);
-        vstRate = larkvane::rateAsFloat(rate);
+        vstRate = larkvane::floatFromHostDouble(rate);
     } else {
         const unsigned long ladspaRate =
             data.ConsumeBool() ? data.ConsumeIntegral<uint32_t>() : 44100ul;
