@@ -5,7 +5,7 @@
 
 #include "FuzzHost.h"
 #include "FuzzValues.h"
-#include "tests/support/Vst3Host.h"
+#include "tools/host/Vst3Host.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,11 +18,11 @@
 
 namespace {
 
-using larkvane::test::ChangePoint;
-using larkvane::test::StereoBus;
-using larkvane::test::TestParameterChanges;
-using larkvane::test::TestStream;
-using larkvane::test::Vst3Instance;
+using larkvane::host::ChangePoint;
+using larkvane::host::HostParameterChanges;
+using larkvane::host::HostStream;
+using larkvane::host::StereoBus;
+using larkvane::host::Vst3Instance;
 
 constexpr int32_t kMaxFrames = 512;
 constexpr std::size_t kGuard = 8;
@@ -84,8 +84,8 @@ template <typename Sample> void processBlock(const Vst3Instance& plugin, FuzzedD
     for (int k = 0; k < count; ++k) {
         points.push_back({anyId(data), anyOffset(data, frames), anyValue(data)});
     }
-    TestParameterChanges changes(points);
-    TestParameterChanges* changesIn = data.ConsumeIntegralInRange(0, 7) == 0 ? nullptr : &changes;
+    HostParameterChanges changes(points);
+    HostParameterChanges* changesIn = data.ConsumeIntegralInRange(0, 7) == 0 ? nullptr : &changes;
     const int layout = data.ConsumeIntegralInRange(0, 6);
     Sample* in[2] = {channels.at(0), channels.at(1)};
     Sample* out[2] = {channels.at(2), channels.at(3)};
@@ -98,9 +98,9 @@ template <typename Sample> void processBlock(const Vst3Instance& plugin, FuzzedD
     }
     StereoBus<Sample> inBus(in[0], in[1]), outBus(out[0], out[1]);
     outBus.bus.silenceFlags = ~uint64_t{0};
-    vst3::ProcessData call = larkvane::test::processData(&inBus, &outBus, frames, changesIn);
+    vst3::ProcessData call = larkvane::host::processData(&inBus, &outBus, frames, changesIn);
     if (layout == 3) {
-        call = larkvane::test::processData<Sample>(nullptr, nullptr, frames, changesIn);
+        call = larkvane::host::processData<Sample>(nullptr, nullptr, frames, changesIn);
     } else if (layout == 4) {
         outBus.bus.numChannels = data.ConsumeIntegralInRange(0, 1);
     } else if (layout == 5) {
@@ -154,7 +154,7 @@ template <typename Sample> void processBlock(const Vst3Instance& plugin, FuzzedD
 void loadState(const Vst3Instance& plugin, FuzzedDataProvider& data) {
     const std::vector<uint8_t> bytes =
         data.ConsumeBytes<uint8_t>(data.ConsumeIntegralInRange<std::size_t>(0, 48));
-    TestStream stream(bytes, data.ConsumeIntegralInRange(1, 64));
+    HostStream stream(bytes, data.ConsumeIntegralInRange(1, 64));
     const bool refuses = data.ConsumeIntegralInRange(0, 7) == 0;
     if (refuses) {
         stream.failFromCall(data.ConsumeIntegralInRange(0, 12));
@@ -186,7 +186,7 @@ void loadState(const Vst3Instance& plugin, FuzzedDataProvider& data) {
 }
 
 void saveState(const Vst3Instance& plugin, FuzzedDataProvider& data) {
-    TestStream stream({}, data.ConsumeIntegralInRange(1, 64));
+    HostStream stream({}, data.ConsumeIntegralInRange(1, 64));
     const bool refuses = data.ConsumeIntegralInRange(0, 3) == 0;
     if (refuses) {
         stream.failFromCall(data.ConsumeIntegralInRange(0, 12));

@@ -5,7 +5,7 @@
 
 #include "FormatModules.h"
 #include "core/ParameterTable.h"
-#include "tests/support/Vst3Host.h"
+#include "tools/host/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@
 namespace formattest {
 namespace {
 
-using larkvane::test::ChangePoint;
-using larkvane::test::StereoBus;
-using larkvane::test::TestParameterChanges;
-using larkvane::test::Vst3Instance;
+using larkvane::host::ChangePoint;
+using larkvane::host::HostParameterChanges;
+using larkvane::host::StereoBus;
+using larkvane::host::Vst3Instance;
 
 const std::string kModule = LARKVANE_VST3_MODULE;
 
@@ -180,14 +180,14 @@ void playReference(const VstInstance& reference, const Vst3Block& block, Wired<S
 template <typename Sample>
 vst3::tresult playVst3(const Vst3Instance& plugin, const Vst3Block& block, Wired<Sample>& w,
                        std::string& problem) {
-    TestParameterChanges changes(block.points);
+    HostParameterChanges changes(block.points);
     StereoBus<Sample> in(w.inputs[0], w.inputs[1]);
     StereoBus<Sample> out(w.outputs[0], w.outputs[1]);
     out.bus.silenceFlags = ~uint64_t{0};
-    vst3::ProcessData data = larkvane::test::processData(&in, &out, block.frames, &changes);
+    vst3::ProcessData data = larkvane::host::processData(&in, &out, block.frames, &changes);
     switch (block.audio) {
     case Audio::NoBuses:
-        data = larkvane::test::processData<Sample>(nullptr, nullptr, block.frames, &changes);
+        data = larkvane::host::processData<Sample>(nullptr, nullptr, block.frames, &changes);
         break;
     case Audio::NoChannels:
         in.bus.numChannels = 0;

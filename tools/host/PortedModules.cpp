@@ -1,24 +1,24 @@
 #include "PortedModules.h"
 
-#include "tools/host/SharedLibrary.h"
+#include "SharedLibrary.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
-namespace larkvane::test {
+namespace larkvane::host {
 
 namespace {
 
 void* exportedEntry(const std::string& path, const char* name, std::string& error) {
     static std::mutex lock;
     // Never closed: descriptors and instances may be in use until the process ends.
-    static auto* opened = new std::map<std::string, std::unique_ptr<host::SharedLibrary>>;
+    static auto* opened = new std::map<std::string, std::unique_ptr<SharedLibrary>>;
     const std::lock_guard<std::mutex> guard(lock);
-    std::unique_ptr<host::SharedLibrary>& library = (*opened)[path];
+    std::unique_ptr<SharedLibrary>& library = (*opened)[path];
     if (library == nullptr) {
-        library = std::make_unique<host::SharedLibrary>(path);
+        library = std::make_unique<SharedLibrary>(path);
     }
     if (!library->isOpen()) {
         error = "cannot load " + path + ": " + library->error();
@@ -106,4 +106,4 @@ void PortedInstance::run(uint32_t frames) const {
     }
 }
 
-} // namespace larkvane::test
+} // namespace larkvane::host

@@ -10,12 +10,12 @@
 #include <ostream>
 #include <string>
 
-namespace larkvane::test {
+namespace larkvane::host {
 
 enum class PortFormat { Lv2, Ladspa };
 const char* formatName(PortFormat format);
-inline void PrintTo(PortFormat format, std::ostream* os) {
-    *os << formatName(format);
+inline std::ostream& operator<<(std::ostream& os, PortFormat format) {
+    return os << formatName(format);
 }
 
 // The module at `path` is loaded once per process and kept loaded, since descriptors point into
@@ -48,4 +48,4 @@ class PortedInstance {
     void* handle_ = nullptr;
 };
 
-} // namespace larkvane::test
+} // namespace larkvane::host

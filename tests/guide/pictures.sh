@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The guide's pictures show what the plug-in does now: scripts/make-pictures, run with this
-# build's renderer into a scratch folder, gives the numbers committed beside them in docs/images/
+# build's renderer and preset generator into a scratch folder, gives the numbers committed beside them in docs/images/
 # (to a part in 1e9; the analysis' own logarithms come from the C library).
-#   pictures.sh SOURCE_DIR RENDERER
+#   pictures.sh SOURCE_DIR RENDERER PRESET_GENERATOR
 set -euo pipefail
-source_dir=$1 render=$2
+source_dir=$1 render=$2 presets=$3
 work=$(mktemp -d /tmp/larkvane-pictures.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-LARKVANE_RENDER=$render LARKVANE_PICTURES=$work "$source_dir/scripts/make-pictures" >/dev/null 2>&1 ||
+LARKVANE_RENDER=$render LARKVANE_FACTORY_PRESETS=$presets LARKVANE_PICTURES=$work "$source_dir/scripts/make-pictures" >/dev/null 2>&1 ||
   { echo "pictures: scripts/make-pictures failed"; exit 1; }
 python3 - "$source_dir/docs/images" "$work" <<'PY'
 import glob, os, sys

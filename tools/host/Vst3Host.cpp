@@ -1,6 +1,6 @@
 #include "Vst3Host.h"
 
-#include "tools/host/SharedLibrary.h"
+#include "SharedLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace larkvane::test {
+namespace larkvane::host {
 
 namespace {
 
@@ -45,8 +45,8 @@ IPluginFactory* vst3Factory(const std::string& path) {
         return found->second;
     }
     // Kept open for the process, as a host keeps a module it made instances of.
-    static std::vector<std::unique_ptr<larkvane::host::SharedLibrary>> libraries;
-    auto library = std::make_unique<larkvane::host::SharedLibrary>(path);
+    static std::vector<std::unique_ptr<SharedLibrary>> libraries;
+    auto library = std::make_unique<SharedLibrary>(path);
     if (!library->isOpen()) {
         throw std::runtime_error("cannot load " + path + ": " + library->error());
     }
@@ -101,18 +101,18 @@ void Vst3Instance::start(double sampleRate, int32_t sampleSize, int32_t maxBlock
     }
 }
 
-TestStream::TestStream(std::vector<uint8_t> bytes, int32_t step)
+HostStream::HostStream(std::vector<uint8_t> bytes, int32_t step)
     : bytes_(std::move(bytes)), step_(step) {}
 
-tresult TestStream::queryInterface(const TUID iid, void** object) {
+tresult HostStream::queryInterface(const TUID iid, void** object) {
     return answersFor(iid, kIBStreamIid, object, this) ? kResultOk : kNoInterface;
 }
 
-bool TestStream::refuses() {
+bool HostStream::refuses() {
     return failFrom_ >= 0 && calls_++ >= failFrom_;
 }
 
-tresult TestStream::read(void* buffer, int32_t bytes, int32_t* bytesRead) {
+tresult HostStream::read(void* buffer, int32_t bytes, int32_t* bytesRead) {
     if (buffer == nullptr || bytes < 0) {
         misused_ = true;
         return kInvalidArgument;
@@ -133,7 +133,7 @@ tresult TestStream::read(void* buffer, int32_t bytes, int32_t* bytesRead) {
     return kResultOk;
 }
 
-tresult TestStream::write(void* buffer, int32_t bytes, int32_t* bytesWritten) {
+tresult HostStream::write(void* buffer, int32_t bytes, int32_t* bytesWritten) {
     if (buffer == nullptr || bytes < 0) {
         misused_ = true;
         return kInvalidArgument;
@@ -152,19 +152,19 @@ tresult TestStream::write(void* buffer, int32_t bytes, int32_t* bytesWritten) {
     return kResultOk;
 }
 
-tresult TestStream::seek(int64_t, int32_t, int64_t*) {
+tresult HostStream::seek(int64_t, int32_t, int64_t*) {
     misused_ = true; // the plug-in has no reason to move about the host's stream
     return kNotImplemented;
 }
 
-tresult TestStream::tell(int64_t* position) {
+tresult HostStream::tell(int64_t* position) {
     if (position != nullptr) {
         *position = static_cast<int64_t>(position_);
     }
     return kResultOk;
 }
 
-TestParameterChanges::TestParameterChanges(const std::vector<ChangePoint>& points) {
+HostParameterChanges::HostParameterChanges(const std::vector<ChangePoint>& points) {
     for (const ChangePoint& point : points) {
         int32_t index = 0;
         int32_t pointIndex = 0;
@@ -176,15 +176,22 @@ TestParameterChanges::TestParameterChanges(const std::vector<ChangePoint>& point
     }
 }
 
-tresult TestParameterChanges::queryInterface(const TUID iid, void** object) {
+void HostParameterChanges::clear() {
+    for (int32_t q = 0; q < count_; ++q) {
+        queues_[q].count = 0;
+    }
+    count_ = 0;
+}
+
+tresult HostParameterChanges::queryInterface(const TUID iid, void** object) {
     return answersFor(iid, kIParameterChangesIid, object, this) ? kResultOk : kNoInterface;
 }
 
-IParamValueQueue* TestParameterChanges::getParameterData(int32_t index) {
+IParamValueQueue* HostParameterChanges::getParameterData(int32_t index) {
     return index >= 0 && index < count_ ? &queues_[index] : nullptr;
 }
 
-IParamValueQueue* TestParameterChanges::addParameterData(const ParamID& id, int32_t& index) {
+IParamValueQueue* HostParameterChanges::addParameterData(const ParamID& id, int32_t& index) {
     for (int32_t q = 0; q < count_; ++q) {
         if (queues_[q].id == id) {
             index = q;
@@ -199,11 +206,11 @@ IParamValueQueue* TestParameterChanges::addParameterData(const ParamID& id, int3
     return &queues_[count_++];
 }
 
-tresult TestParameterChanges::Queue::queryInterface(const TUID iid, void** object) {
+tresult HostParameterChanges::Queue::queryInterface(const TUID iid, void** object) {
     return answersFor(iid, kIParamValueQueueIid, object, this) ? kResultOk : kNoInterface;
 }
 
-tresult TestParameterChanges::Queue::getPoint(int32_t index, int32_t& sampleOffset,
+tresult HostParameterChanges::Queue::getPoint(int32_t index, int32_t& sampleOffset,
                                               ParamValue& value) {
     if (index < 0 || index >= count) {
         return kInvalidArgument;
@@ -213,7 +220,7 @@ tresult TestParameterChanges::Queue::getPoint(int32_t index, int32_t& sampleOffs
     return kResultOk;
 }
 
-tresult TestParameterChanges::Queue::addPoint(int32_t sampleOffset, ParamValue value,
+tresult HostParameterChanges::Queue::addPoint(int32_t sampleOffset, ParamValue value,
                                               int32_t& index) {
     if (count == kMaxPoints) {
         return kResultFalse;
@@ -236,4 +243,4 @@ std::u16string utf16Of(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-} // namespace larkvane::test
+} // namespace larkvane::host

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace larkvane::test {
+namespace larkvane::host {
 
 // The factory of the module at `path`, loaded once per process and per path; throws with the
 // cause when the module cannot be loaded or entered.
@@ -45,9 +45,9 @@ class Vst3Instance {
 
 // A host's stream over a byte vector that moves at most `step` bytes per call; it can refuse
 // every call from the n-th on.
-class TestStream final : public vst3::IBStream {
+class HostStream final : public vst3::IBStream {
   public:
-    explicit TestStream(std::vector<uint8_t> bytes = {}, int32_t step = 1 << 30);
+    explicit HostStream(std::vector<uint8_t> bytes = {}, int32_t step = 1 << 30);
 
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** object) override;
     uint32_t VST3_API addRef() override { return 1; }
@@ -86,12 +86,14 @@ struct ChangePoint {
 // points in the order given. Room for at most kMaxQueues queues and kMaxPoints points each.
 // clang-tidy 14 takes the implicit copy's array index for a name of ours.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
-class TestParameterChanges final : public vst3::IParameterChanges {
+class HostParameterChanges final : public vst3::IParameterChanges {
   public:
     static constexpr int32_t kMaxQueues = 48;
     static constexpr int32_t kMaxPoints = 64;
 
-    explicit TestParameterChanges(const std::vector<ChangePoint>& points = {});
+    explicit HostParameterChanges(const std::vector<ChangePoint>& points = {});
+    // Empty again, for the next block; allocates nothing.
+    void clear();
 
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** object) override;
     uint32_t VST3_API addRef() override { return 1; }
@@ -158,4 +160,4 @@ vst3::ProcessData processData(StereoBus<Sample>* in, StereoBus<Sample>* out, int
 std::string asciiOf(const vst3::TChar* text);
 std::u16string utf16Of(const std::string& text);
 
-} // namespace larkvane::test
+} // namespace larkvane::host
