@@ -13,9 +13,8 @@ namespace larkvane::editor::x11 {
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                            StructureNotifyMask | FocusChangeMask;
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
 constexpr unsigned long kBackground = 0x202020;
 constexpr int kLargestSide = 16384;
 
@@ -53,8 +52,7 @@ std::unique_ptr<X11Window> X11Window::open(unsigned long parent, int width, int 
 
 bool X11Window::create(unsigned long parent, int width, int height, std::string& why) {
     const XlibLibrary& x = *xlib();
-    if (parent == 0 || width <= 0 || height <= 0 || width > kLargestSide ||
-        height > kLargestSide) {
+    if (parent == 0 || width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) {
         why = "no parent window or no size";
         return false;
     }
@@ -80,14 +78,17 @@ bool X11Window::create(unsigned long parent, int width, int height, std::string&
     window_ = x.createWindow(display_, parent, 0, 0, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), 0, depth_, InputOutput, visual,
                              CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    x.sync(display_, False);
+    if (errorCount(display_) != 0) {
+        // The window was never made: nothing to destroy, and no more requests on it.
+        window_ = 0;
+        why = "the X server refused the editor's window";
+        return false;
+    }
     gc_ = x.createGC(display_, window_, 0, nullptr);
     nameWindow();
     x.mapWindow(display_, window_);
     x.sync(display_, False);
-    if (errorCount(display_) != 0) {
-        why = "the X server refused the editor's window";
-        return false;
-    }
     width_ = width;
     height_ = height;
     return true;
@@ -208,8 +209,8 @@ bool X11Window::translate(XEvent& event, WindowEvent& out) {
     }
 }
 
-void X11Window::put(const uint32_t* pixels, int imageWidth, int imageHeight, int x0, int y0,
-                    int w, int h) {
+void X11Window::put(const uint32_t* pixels, int imageWidth, int imageHeight, int x0, int y0, int w,
+                    int h) {
     const int left = std::max(x0, 0);
     const int top = std::max(y0, 0);
     const int right = std::min({x0 + w, imageWidth, width_});
@@ -219,10 +220,10 @@ void X11Window::put(const uint32_t* pixels, int imageWidth, int imageHeight, int
     }
     const XlibLibrary& x = *xlib();
     // Xlib only reads the pixels; the image header is ours for the one call.
-    XImage* image = x.createImage(display_, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, 0,
-                                  reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)),
-                                  static_cast<unsigned>(imageWidth),
-                                  static_cast<unsigned>(imageHeight), 32, imageWidth * 4);
+    XImage* image = x.createImage(
+        display_, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, 0,
+        reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)), static_cast<unsigned>(imageWidth),
+        static_cast<unsigned>(imageHeight), 32, imageWidth * 4);
     if (image == nullptr) {
         return;
     }

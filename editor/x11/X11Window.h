@@ -6,9 +6,11 @@
 
 // Xlib's headers stay inside the backend: their macros (None, Bool, Status) would clash with
 // the code that includes this.
+// NOLINTBEGIN(bugprone-reserved-identifier): Xlib's own names for its types
 struct _XDisplay;
 struct _XGC;
 union _XEvent;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace larkvane::editor::x11 {
 
@@ -17,10 +19,10 @@ struct WindowEvent {
     enum class Kind { Press, Release, Move, Wheel, Key, FocusLost, Resized, Exposed };
     Kind kind = Kind::Exposed;
     int x = 0, y = 0;
-    int button = 0;      // Press, Release: 1 left, 2 middle, 3 right
-    float steps = 0.0f;  // Wheel: + away from the user
-    unsigned state = 0;  // X modifier state (ShiftMask, ControlMask, Mod1Mask)
-    uint32_t timeMs = 0; // X server time
+    int button = 0;           // Press, Release: 1 left, 2 middle, 3 right
+    float steps = 0.0f;       // Wheel: + away from the user
+    unsigned state = 0;       // X modifier state (ShiftMask, ControlMask, Mod1Mask)
+    uint32_t timeMs = 0;      // X server time
     unsigned long keysym = 0; // Key: the X keysym
     char32_t character = 0;
     int width = 0, height = 0; // Resized

@@ -26,10 +26,10 @@ bool bindAll(void* library, XlibLibrary& x) {
            bind(library, "XInternAtom", x.internAtom) &&
            bind(library, "XChangeProperty", x.changeProperty) &&
            bind(library, "XCreateGC", x.createGC) && bind(library, "XFreeGC", x.freeGC) &&
-           bind(library, "XCreateImage", x.createImage) &&
-           bind(library, "XPutImage", x.putImage) && bind(library, "XPending", x.pending) &&
-           bind(library, "XNextEvent", x.nextEvent) && bind(library, "XFlush", x.flush) &&
-           bind(library, "XSync", x.sync) && bind(library, "XLookupString", x.lookupString) &&
+           bind(library, "XCreateImage", x.createImage) && bind(library, "XPutImage", x.putImage) &&
+           bind(library, "XPending", x.pending) && bind(library, "XNextEvent", x.nextEvent) &&
+           bind(library, "XFlush", x.flush) && bind(library, "XSync", x.sync) &&
+           bind(library, "XLookupString", x.lookupString) &&
            bind(library, "XResourceManagerString", x.resourceManagerString) &&
            bind(library, "XSetInputFocus", x.setInputFocus) &&
            bind(library, "XESetWireToError", x.setWireToError);

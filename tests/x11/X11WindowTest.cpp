@@ -47,8 +47,7 @@ class X11WindowTest : public ::testing::Test {
         ASSERT_NE(display, nullptr);
         XSetErrorHandler(countProcessWide);
         processWideErrors = 0;
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0,
-                                     0);
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
         XMapWindow(display, parent);
         XSync(display, False);
     }
@@ -135,7 +134,7 @@ TEST_F(X11WindowTest, ChildOfTheHostsWindowNamedLarkvaneAtItsSize) {
 TEST_F(X11WindowTest, PutCopiesOnlyTheRectangleAsked) {
     auto window = openChild(64, 48);
     ASSERT_NE(window, nullptr);
-    std::vector<uint32_t> pixels(64 * 48, 0x123456);
+    std::vector<uint32_t> pixels(std::size_t{64} * 48, 0x123456);
     window->put(pixels.data(), 64, 48, 0, 0, 64, 48);
     std::fill(pixels.begin(), pixels.end(), 0xfe8001);
     window->put(pixels.data(), 64, 48, 10, 5, 20, 8);
@@ -194,12 +193,13 @@ TEST_F(X11WindowTest, PointerAndKeysComeBackInWindowPixels) {
     std::vector<WindowEvent> seen = events(*window, 7);
     // The move into the window, then the gesture; the shift key's own press is a key too.
     std::vector<WindowEvent::Kind> kinds;
+    kinds.reserve(seen.size());
     for (const WindowEvent& e : seen) {
         kinds.push_back(e.kind);
     }
     using K = WindowEvent::Kind;
-    ASSERT_EQ(kinds, (std::vector<K>{K::Move, K::Press, K::Move, K::Release, K::Wheel, K::Key,
-                                     K::Key}));
+    ASSERT_EQ(kinds,
+              (std::vector<K>{K::Move, K::Press, K::Move, K::Release, K::Wheel, K::Key, K::Key}));
     EXPECT_EQ(seen[1].button, 1);
     EXPECT_EQ(seen[1].x, 50);
     EXPECT_EQ(seen[1].y, 40);
@@ -252,13 +252,13 @@ TEST(DesktopScale, FromTheResourceText) {
         {"Xft.dpi:\t96\n", 1.0},
         {"Xft.dpi:\t144", 1.5},
         {"Xcursor.size: 24\n  Xft.dpi :  192\nXft.hinting: 1\n", 2.0},
-        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 2.0},     // the last one wins
-        {"Xft.dpix:\t192\n", 1.0},                  // another name
-        {"Xft.dpi:\tlarge\n", 1.0},                 // no number
-        {"Xft.dpi:\t0\n", 1.0},                     // out of range
-        {"Xft.dpi:\t100000\n", 1.0},                // out of range
-        {"Xft.dpi:\tnan\n", 1.0},                   // not a number
-        {"Xft.dpi:\n192\n", 1.0},                   // value on the next line
+        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 2.0}, // the last one wins
+        {"Xft.dpix:\t192\n", 1.0},              // another name
+        {"Xft.dpi:\tlarge\n", 1.0},             // no number
+        {"Xft.dpi:\t0\n", 1.0},                 // out of range
+        {"Xft.dpi:\t100000\n", 1.0},            // out of range
+        {"Xft.dpi:\tnan\n", 1.0},               // not a number
+        {"Xft.dpi:\n192\n", 1.0},               // value on the next line
     };
     for (const Case& c : cases) {
         EXPECT_EQ(scaleFromResources(c.text), c.scale) << (c.text != nullptr ? c.text : "null");
@@ -268,7 +268,7 @@ TEST(DesktopScale, FromTheResourceText) {
 TEST_F(X11WindowTest, ManyWindowsOpenedAndClosedInMixedOrder) {
     std::mt19937 order(28);
     std::vector<std::unique_ptr<X11Window>> windows(4);
-    std::vector<uint32_t> pixels(120 * 80, 0x336699);
+    std::vector<uint32_t> pixels(std::size_t{120} * 80, 0x336699);
     long errors = 0;
     for (int cycle = 0; cycle < 300; ++cycle) {
         auto& slot = windows[order() % windows.size()];
