@@ -2,7 +2,6 @@
 
 #include "DescriptorEntries.h"
 #include "core/HostText.h"
-#include "core/ParameterText.h"
 
 #include <cstring>
 
@@ -95,10 +94,6 @@ void AudioEffect::endEdit(int32_t index) {
 
 bool AudioEffect::sizeWindow(int32_t width, int32_t height) {
     return audioMaster(&cEffect, audioMasterSizeWindow, width, height, nullptr, 0.0f) != 0;
-}
-
-void AudioEffect::float2string(float value, char* text, int32_t maxChars) {
-    larkvane::formatParameterValue(value, text, maxChars);
 }
 
 } // namespace vst
