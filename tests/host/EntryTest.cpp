@@ -66,7 +66,7 @@ TEST_F(EntryTest, FreshDescriptor) {
     EXPECT_EQ(d.numParams, larkvane::kParameterCount);
     EXPECT_EQ(d.numInputs, 2);
     EXPECT_EQ(d.numOutputs, 2);
-    EXPECT_EQ(d.flags, 0x1030);
+    EXPECT_EQ(d.flags, 0x1031); // replacing, double replacing, chunks, an editor
     EXPECT_EQ(d.resvd1, 0);
     EXPECT_EQ(d.resvd2, 0);
     EXPECT_EQ(d.initialDelay, 0);
