@@ -6,6 +6,7 @@
 #include "ClapStream.h"
 #include "FormatModules.h"
 #include "core/ParameterTable.h"
+#include "core/StateChunk.h"
 #include "tests/support/BitView.h"
 #include "tests/support/FreshThread.h"
 #include "tests/support/GuardedBuffer.h"
@@ -20,6 +21,9 @@
 
 namespace formattest {
 namespace {
+
+constexpr uint32_t kParameters = larkvane::kParameterCount;
+constexpr std::size_t kChunk = larkvane::kChunkSize;
 
 using larkvane::host::ClapEventList;
 using larkvane::host::ClapInstance;
@@ -108,8 +112,8 @@ TEST(ClapExtensions, StereoPortsTenParametersStateNoLatencyEndlessTail) {
             EXPECT_STREQ(info.portType, "stereo");
             EXPECT_EQ(info.inPlacePair, info.id);
         }
-        EXPECT_EQ(instance.params().count(p), 10u);
-        for (uint32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(instance.params().count(p), kParameters);
+        for (uint32_t i = 0; i < kParameters; ++i) {
             clap::ParamInfo info;
             ASSERT_TRUE(instance.params().getInfo(p, i, &info));
             const larkvane::ParameterInfo& row = larkvane::kParameterTable[i];
@@ -122,7 +126,7 @@ TEST(ClapExtensions, StereoPortsTenParametersStateNoLatencyEndlessTail) {
             EXPECT_EQ(instance.parameter(i), info.defaultValue);
         }
         clap::ParamInfo info;
-        EXPECT_FALSE(instance.params().getInfo(p, 10, &info));
+        EXPECT_FALSE(instance.params().getInfo(p, kParameters, &info));
         const auto* latency =
             static_cast<const clap::PluginLatency*>(p->getExtension(p, "clap.latency"));
         const auto* tail = static_cast<const clap::PluginTail*>(p->getExtension(p, "clap.tail"));
@@ -196,7 +200,7 @@ TEST(ClapRender, UnusualValuesAndUnknownIdsMatchTheVstModule) {
                                   {{3, larkvane::kOutput, 1e300},
                                    {5, larkvane::kSub, -1e300},
                                    {9, larkvane::kSpeed, kNaN},
-                                   {20, 10, 0.5},
+                                   {20, kParameters, 0.5},
                                    {30, 0xFFFFFFFFu, 0.5},
                                    {40, 0x80000000u, 0.5}}},
                                  {64}}}));
@@ -216,7 +220,7 @@ TEST(ClapParams, StoredValuesReadBackAsTheVstModuleKeepsThem) {
             EXPECT_EQ(bitsOf(static_cast<double>(static_cast<float>(read))), bitsOf(read)) << value;
         }
         double out = 7.0;
-        EXPECT_FALSE(clap.params().getValue(clap.plugin(), 10, &out));
+        EXPECT_FALSE(clap.params().getValue(clap.plugin(), kParameters, &out));
         EXPECT_FALSE(clap.params().getValue(clap.plugin(), 0, nullptr));
         EXPECT_EQ(out, 7.0);
     });
@@ -246,7 +250,7 @@ TEST(ClapParams, TextsAreTheVstDisplayTextsWithinTheHostsCapacity) {
         }
         GuardedBuffer none(4);
         EXPECT_FALSE(clap.params().valueToText(clap.plugin(), 0, 0.5, none.data(), 0));
-        EXPECT_FALSE(clap.params().valueToText(clap.plugin(), 10, 0.5, none.data(), 4));
+        EXPECT_FALSE(clap.params().valueToText(clap.plugin(), kParameters, 0.5, none.data(), 4));
         EXPECT_FALSE(clap.params().valueToText(clap.plugin(), 0, 0.5, nullptr, 4));
         EXPECT_TRUE(none.untouched());
     });
@@ -276,7 +280,7 @@ TEST(ClapParams, TextsReadBackIntoTheRange) {
         }
         double value = -7.0;
         EXPECT_FALSE(clap.params().textToValue(clap.plugin(), 0, nullptr, &value));
-        EXPECT_FALSE(clap.params().textToValue(clap.plugin(), 10, "0.5", &value));
+        EXPECT_FALSE(clap.params().textToValue(clap.plugin(), kParameters, "0.5", &value));
         EXPECT_FALSE(clap.params().textToValue(clap.plugin(), 0, "0.5", nullptr));
         EXPECT_EQ(value, -7.0);
         for (int k = 0; k <= 1000; ++k) {
@@ -293,7 +297,7 @@ TEST(ClapParams, TextsReadBackIntoTheRange) {
 
 std::vector<double> parametersOf(const ClapInstance& clap) {
     std::vector<double> values;
-    for (uint32_t i = 0; i < 10; ++i) {
+    for (uint32_t i = 0; i < kParameters; ++i) {
         values.push_back(clap.parameter(i));
     }
     return values;
@@ -304,12 +308,13 @@ TEST(ClapState, RoundTripsAsTheVstChunkThroughStreamsOfAnyStep) {
     onFreshThread([] {
         const VstInstance vst(44100.0f);
         const ClapInstance from(clapModule(), 44100.0, FailurePolicy::raise);
-        for (uint32_t i = 0; i < 10; ++i) {
+        for (uint32_t i = 0; i < kParameters; ++i) {
             const float value = 0.05f + 0.09f * static_cast<float>(i);
             vst.setParameter(static_cast<int32_t>(i), value);
             from.setParameter(i, value);
         }
-        for (const std::size_t step : {1, 3, 7, 39, 40, 4096}) {
+        for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{7}, kChunk - 1,
+                                       kChunk, std::size_t{4096}}) {
             SCOPED_TRACE(testing::Message() << step << " bytes per call");
             ClapStream saved;
             saved.step = step;
@@ -335,7 +340,7 @@ TEST(ClapState, BadStreamsChangeNothing) {
         const VstInstance vst(44100.0f);
         const ClapInstance clap(clapModule(), 44100.0, FailurePolicy::raise);
         const std::vector<double> before = parametersOf(clap);
-        const std::vector<uint8_t> good(40, 0x3F); // each value 0.74805...
+        const std::vector<uint8_t> good(kChunk, 0x3F); // each value 0.74805...
         struct Case {
             const char* what;
             std::vector<uint8_t> bytes;
@@ -344,10 +349,10 @@ TEST(ClapState, BadStreamsChangeNothing) {
         };
         const Case cases[] = {
             {"empty", {}, SIZE_MAX, false},
-            {"39 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1), SIZE_MAX, false},
-            {"41 bytes", std::vector<uint8_t>(41, 0x3F), SIZE_MAX, false},
+            {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), SIZE_MAX, false},
+            {"one byte long", std::vector<uint8_t>(kChunk + 1, 0x3F), SIZE_MAX, false},
             {"a failure at byte 20", good, 20, false},
-            {"a failure at the end", good, 40, false},
+            {"a failure at the end", good, kChunk, false},
             {"more bytes than asked for", good, SIZE_MAX, true},
         };
         for (const Case& c : cases) {
@@ -384,7 +389,7 @@ TEST(ClapState, BadStreamsChangeNothing) {
         ClapStream stream{wild};
         const clap::InputStream in = stream.input();
         ASSERT_TRUE(clap.state().load(clap.plugin(), &in));
-        for (int32_t i = 0; i < 10; ++i) {
+        for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
             EXPECT_EQ(bitsOf(static_cast<float>(clap.parameter(i))), bitsOf(vst.getParameter(i)));
         }
     });

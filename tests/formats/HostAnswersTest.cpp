@@ -6,6 +6,7 @@
 #include "ClapScript.h"
 #include "ClapStream.h"
 #include "FormatModules.h"
+#include "dsp/ParameterIndex.h"
 #include "tests/support/BitView.h"
 #include "tests/support/FreshThread.h"
 #include "tools/host/FormatInstance.h"
@@ -32,7 +33,7 @@ using larkvane::host::FailurePolicy;
 using larkvane::host::Vst3Instance;
 using larkvane::test::bitsOf;
 
-constexpr uint32_t kParameters = 10;
+constexpr uint32_t kParameters = larkvane::kParameterCount;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct RoundingMode {
