@@ -3,6 +3,7 @@
 // host should not make. Buffers and streams sit between guard zones.
 
 #include "ClapScript.h"
+#include "ClapStream.h"
 #include "FormatModules.h"
 #include "core/ParameterTable.h"
 #include "core/StateChunk.h"
@@ -294,56 +295,6 @@ TEST(ClapParams, TextsReadBackIntoTheRange) {
     });
 }
 
-// A stream with guard zones around every piece it moves, moving at most `step` bytes per call;
-// it can fail at a given byte or claim more than it was asked for.
-struct TestStream {
-    std::vector<uint8_t> bytes;
-    std::size_t position = 0;
-    std::size_t step = 1;
-    std::size_t failAt = SIZE_MAX;
-    bool overclaim = false;
-    bool guardsHeld = true;
-
-    int64_t move(void* buffer, uint64_t size, bool reading) {
-        if (position >= failAt) {
-            return -1;
-        }
-        if (overclaim) {
-            return static_cast<int64_t>(size) + 1;
-        }
-        std::size_t n = std::min<std::size_t>(step, static_cast<std::size_t>(size));
-        if (reading && position >= bytes.size()) {
-            return 0;
-        }
-        if (n == 0) {
-            return 0;
-        }
-        if (reading) {
-            n = std::min(n, bytes.size() - position);
-            GuardedBuffer piece(n);
-            std::memcpy(piece.data(), bytes.data() + position, n);
-            std::memcpy(buffer, piece.data(), n);
-            guardsHeld = guardsHeld && piece.guardsIntact();
-        } else {
-            GuardedBuffer piece(n);
-            std::memcpy(piece.data(), buffer, n);
-            bytes.insert(bytes.end(), piece.data(), piece.data() + n);
-        }
-        position += n;
-        return static_cast<int64_t>(n);
-    }
-    clap::InputStream input() {
-        return {this, [](const clap::InputStream* s, void* b, uint64_t n) {
-                    return static_cast<TestStream*>(s->ctx)->move(b, n, true);
-                }};
-    }
-    clap::OutputStream output() {
-        return {this, [](const clap::OutputStream* s, const void* b, uint64_t n) {
-                    return static_cast<TestStream*>(s->ctx)->move(const_cast<void*>(b), n, false);
-                }};
-    }
-};
-
 std::vector<double> parametersOf(const ClapInstance& clap) {
     std::vector<double> values;
     for (uint32_t i = 0; i < kParameters; ++i) {
@@ -365,14 +316,14 @@ TEST(ClapState, RoundTripsAsTheVstChunkThroughStreamsOfAnyStep) {
         for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{7}, kChunk - 1,
                                        kChunk, std::size_t{4096}}) {
             SCOPED_TRACE(testing::Message() << step << " bytes per call");
-            TestStream saved;
+            ClapStream saved;
             saved.step = step;
             const clap::OutputStream out = saved.output();
             ASSERT_TRUE(from.state().save(from.plugin(), &out));
             EXPECT_EQ(saved.bytes, vst.chunk());
 
             const ClapInstance to(clapModule(), 44100.0, FailurePolicy::raise);
-            TestStream reading{saved.bytes};
+            ClapStream reading{saved.bytes};
             reading.step = step;
             const clap::InputStream in = reading.input();
             ASSERT_TRUE(to.state().load(to.plugin(), &in));
@@ -405,7 +356,7 @@ TEST(ClapState, BadStreamsChangeNothing) {
             {"more bytes than asked for", good, SIZE_MAX, true},
         };
         for (const Case& c : cases) {
-            TestStream stream{c.bytes};
+            ClapStream stream{c.bytes};
             stream.step = 5;
             stream.failAt = c.failAt;
             stream.overclaim = c.overclaim;
@@ -419,13 +370,13 @@ TEST(ClapState, BadStreamsChangeNothing) {
         EXPECT_EQ(parametersOf(clap), before);
 
         for (const std::size_t failAt : {0, 8, 32}) {
-            TestStream sink;
+            ClapStream sink;
             sink.step = 8;
             sink.failAt = failAt;
             const clap::OutputStream out = sink.output();
             EXPECT_FALSE(clap.state().save(clap.plugin(), &out)) << failAt;
         }
-        TestStream stuck;
+        ClapStream stuck;
         stuck.step = 0; // takes nothing, for ever
         const clap::OutputStream out = stuck.output();
         EXPECT_FALSE(clap.state().save(clap.plugin(), &out));
@@ -435,7 +386,7 @@ TEST(ClapState, BadStreamsChangeNothing) {
         const float unusual[] = {2.0f, -1.0f, NAN, INFINITY};
         std::memcpy(wild.data(), unusual, sizeof unusual);
         vst.setChunk(wild);
-        TestStream stream{wild};
+        ClapStream stream{wild};
         const clap::InputStream in = stream.input();
         ASSERT_TRUE(clap.state().load(clap.plugin(), &in));
         for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
