@@ -261,6 +261,26 @@ TEST(OutputName, AContainerWeDoNotWriteBecomesWavNamedAfterItsInput) {
     EXPECT_EQ(readAudio(folder.file("x.wav")).format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
 }
 
+// One header rule: an EXTENSIBLE WAV input renders to the same bytes beside itself, named with
+// -o, and into a folder (a plain WAV file, as every WAV the tool writes).
+TEST(OutputName, AWavRendersToTheSameBytesHoweverTheOutputIsNamed) {
+    ScratchFolder folder;
+    mkdir(folder.file("out").c_str(), 0755);
+    writeAudio(folder.file("take.wav"),
+               testTone(2, 48000, 0.05, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-q", folder.file("take.wav")},
+          {"-q", folder.file("take.wav"), "-o", folder.file("named.wav")},
+          {"-q", folder.file("take.wav"), "-o", folder.file("out/")}}) {
+        const RunResult run = runRender(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const std::vector<uint8_t> beside = fileBytes(folder.file("take-larkvane.wav"));
+    EXPECT_EQ(readAudio(folder.file("take-larkvane.wav")).format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    EXPECT_EQ(fileBytes(folder.file("named.wav")), beside);
+    EXPECT_EQ(fileBytes(folder.file("out/take.wav")), beside);
+}
+
 // A rate the chosen container cannot hold is a wrong command line, said in our words, before
 // anything is written; the highest each holds still renders.
 TEST(OutputName, ARateTheContainerCannotHoldIsRefused) {
