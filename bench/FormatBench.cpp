@@ -4,14 +4,12 @@
 // the difference in time per frame. Beside them, a VST3 and a CLAP block split at 8 parameter
 // changes against its parts as blocks of their own.
 
-#include "tests/formats/FormatModules.h"
 #include "tests/support/DefaultSetting.h"
-#include "tests/support/Vst3Host.h"
 #include "tools/host/ClapHost.h"
+#include "tools/host/FormatInstances.h"
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,121 +17,46 @@
 
 namespace {
 
-// One instance of a format, with its ten controls set and its audio wired to the buffers.
-class FormatInstance {
-  public:
-    virtual ~FormatInstance() = default;
-    virtual void process(float** inputs, float** outputs, uint32_t frames) = 0;
-};
-
-class VstInstance final : public FormatInstance {
-  public:
-    explicit VstInstance(const std::array<float, 10>& values) : instance_(44100.0f) {
-        for (int32_t i = 0; i < 10; ++i) {
-            instance_.setParameter(i, values[i]);
-        }
-    }
-    void process(float** inputs, float** outputs, uint32_t frames) override {
-        instance_.process(inputs, outputs, static_cast<int32_t>(frames));
-    }
-
-  private:
-    formattest::VstInstance instance_;
-};
-
-// LV2 and LADSPA share their port layout: audio in 0-1, out 2-3, then the ten controls.
-class PortedFormatInstance final : public FormatInstance {
-  public:
-    PortedFormatInstance(formattest::Format format, const std::array<float, 10>& values)
-        : instance_(format, 44100.0), controls_(values) {
-        for (uint32_t i = 0; i < 10; ++i) {
-            instance_.connect(4 + i, &controls_[i]);
-        }
-    }
-    void process(float** inputs, float** outputs, uint32_t frames) override {
-        for (uint32_t c = 0; c < 2; ++c) {
-            instance_.connect(c, inputs[c]);
-            instance_.connect(2 + c, outputs[c]);
-        }
-        instance_.run(frames);
-    }
-
-  private:
-    formattest::PortedInstance instance_;
-    std::array<float, 10> controls_;
-};
+using larkvane::host::FailurePolicy;
+using larkvane::host::FormatInstance;
+using larkvane::host::PluginFormat;
 
 const larkvane::host::ClapModule& clapModule() {
-    static const larkvane::host::ClapModule module(LARKVANE_CLAP_MODULE,
-                                                   larkvane::host::FailurePolicy::abort);
+    static const larkvane::host::ClapModule module(LARKVANE_CLAP_MODULE, FailurePolicy::abort);
     return module;
 }
 
-class ClapInstance final : public FormatInstance {
-  public:
-    explicit ClapInstance(const std::array<float, 10>& values)
-        : instance_(clapModule(), 44100.0, larkvane::host::FailurePolicy::abort) {
-        for (uint32_t i = 0; i < 10; ++i) {
-            instance_.setParameter(i, values[i]);
-        }
+const char* modulePath(PluginFormat format) {
+    switch (format) {
+    case PluginFormat::vst2:
+        return LARKVANE_VST_MODULE;
+    case PluginFormat::vst3:
+        return LARKVANE_VST3_MODULE;
+    case PluginFormat::clap:
+        return LARKVANE_CLAP_MODULE;
+    case PluginFormat::lv2:
+        return LARKVANE_LV2_MODULE;
+    case PluginFormat::ladspa:
+        return LARKVANE_LADSPA_MODULE;
     }
-    void process(float** inputs, float** outputs, uint32_t frames) override {
-        instance_.process(inputs, outputs, frames, noEvents_);
-    }
+    return "";
+}
 
-  private:
-    larkvane::host::ClapInstance instance_;
-    larkvane::host::ClapEventList noEvents_;
-};
-
-// The VST3 module with an empty change list, as hosts hand one over with every block.
-class Vst3FormatInstance final : public FormatInstance {
-  public:
-    explicit Vst3FormatInstance(const std::array<float, 10>& values)
-        : instance_(LARKVANE_VST3_MODULE) {
-        for (uint32_t i = 0; i < 10; ++i) {
-            instance_.controller()->setParamNormalized(i, values[i]);
-        }
-        instance_.start(44100.0, vst3::kSample32);
-    }
-    void process(float** inputs, float** outputs, uint32_t frames) override {
-        process(inputs, outputs, frames, noChanges_);
-    }
-    void process(float** inputs, float** outputs, uint32_t frames,
-                 larkvane::test::TestParameterChanges& changes) {
-        larkvane::test::StereoBus<float> in(inputs[0], inputs[1]);
-        larkvane::test::StereoBus<float> out(outputs[0], outputs[1]);
-        vst3::ProcessData data =
-            larkvane::test::processData(&in, &out, static_cast<int32_t>(frames), &changes);
-        instance_.processor()->process(data);
-    }
-
-  private:
-    larkvane::test::Vst3Instance instance_;
-    larkvane::test::TestParameterChanges noChanges_;
-};
-
-enum Format { kVst, kLv2, kLadspa, kVst3, kClap };
 enum Setting { kDefaults, kHeaviest };
 
-std::unique_ptr<FormatInstance> makeInstance(Format format, Setting setting) {
-    std::array<float, 10> values = larkvane::test::defaultSetting();
+// Every control set, then one block so that the formats that take values with a block have
+// them before the timing starts.
+std::unique_ptr<FormatInstance> makeInstance(PluginFormat format, Setting setting) {
+    larkvane::ParameterValues values = larkvane::test::defaultSetting();
     if (setting == kHeaviest) {
         values.fill(1.0f);
     }
-    switch (format) {
-    case kVst:
-        return std::make_unique<VstInstance>(values);
-    case kLv2:
-        return std::make_unique<PortedFormatInstance>(formattest::Format::Lv2, values);
-    case kLadspa:
-        return std::make_unique<PortedFormatInstance>(formattest::Format::Ladspa, values);
-    case kVst3:
-        return std::make_unique<Vst3FormatInstance>(values);
-    case kClap:
-        return std::make_unique<ClapInstance>(values);
+    std::unique_ptr<FormatInstance> instance =
+        larkvane::host::openInstance(modulePath(format), {}, FailurePolicy::abort);
+    for (int i = 0; i < larkvane::kParameterCount; ++i) {
+        instance->setParameter(i, values[i]);
     }
-    return nullptr;
+    return instance;
 }
 
 // Frames of a guitar-like signal at about -12 dBFS, the same for every format.
@@ -156,10 +79,11 @@ void countFrames(benchmark::State& state, uint32_t frames) {
                                                          benchmark::Counter::kInvert);
 }
 
-void formatBlocks(benchmark::State& state, Format format, Setting setting) {
+void formatBlocks(benchmark::State& state, PluginFormat format, Setting setting) {
     const uint32_t frames = static_cast<uint32_t>(state.range(0));
     StereoSignal signal(frames);
     std::unique_ptr<FormatInstance> instance = makeInstance(format, setting);
+    instance->process(signal.inputs, signal.outputs, frames);
     for (auto _ : state) {
         instance->process(signal.inputs, signal.outputs, frames);
         benchmark::DoNotOptimize(signal.outLeft.data());
@@ -179,8 +103,7 @@ uint32_t changeFrame(uint32_t k, uint32_t frames) {
 void clapSplitBlock(benchmark::State& state, bool asParts) {
     const uint32_t frames = static_cast<uint32_t>(state.range(0));
     StereoSignal audio(frames);
-    larkvane::host::ClapInstance instance(clapModule(), 44100.0,
-                                          larkvane::host::FailurePolicy::abort);
+    larkvane::host::ClapInstance instance(clapModule(), 44100.0, FailurePolicy::abort);
     larkvane::host::ClapEventList events;
     events.reserve(kSplitChanges);
     for (auto _ : state) {
@@ -224,13 +147,13 @@ int32_t changeOffset(int32_t k, uint32_t frames) {
 void splitBlock(benchmark::State& state) {
     const uint32_t frames = static_cast<uint32_t>(state.range(0));
     StereoSignal signal(frames);
-    Vst3FormatInstance instance(larkvane::test::defaultSetting());
-    std::vector<larkvane::test::ChangePoint> points;
+    larkvane::host::Vst3FormatInstance instance(LARKVANE_VST3_MODULE, {}, FailurePolicy::abort);
+    std::vector<larkvane::host::ChangePoint> points;
     points.reserve(kChanges);
     for (int32_t k = 0; k < kChanges; ++k) {
         points.push_back({larkvane::kCompres, changeOffset(k, frames), changedValue(k)});
     }
-    larkvane::test::TestParameterChanges changes(points);
+    larkvane::host::HostParameterChanges changes(points);
     for (auto _ : state) {
         instance.process(signal.inputs, signal.outputs, frames, changes);
         benchmark::DoNotOptimize(signal.outLeft.data());
@@ -243,11 +166,11 @@ void splitBlock(benchmark::State& state) {
 void partsAsBlocks(benchmark::State& state) {
     const uint32_t frames = static_cast<uint32_t>(state.range(0));
     StereoSignal signal(frames);
-    Vst3FormatInstance instance(larkvane::test::defaultSetting());
-    std::vector<larkvane::test::TestParameterChanges> changes(kChanges + 1);
+    larkvane::host::Vst3FormatInstance instance(LARKVANE_VST3_MODULE, {}, FailurePolicy::abort);
+    std::vector<larkvane::host::HostParameterChanges> changes(kChanges + 1);
     for (int32_t k = 0; k < kChanges; ++k) {
         changes[k + 1] =
-            larkvane::test::TestParameterChanges({{larkvane::kCompres, 0, changedValue(k)}});
+            larkvane::host::HostParameterChanges({{larkvane::kCompres, 0, changedValue(k)}});
     }
     for (auto _ : state) {
         int32_t start = 0;
@@ -267,8 +190,11 @@ void partsAsBlocks(benchmark::State& state) {
 
 // Formats side by side for each setting and block size, so a drifting machine hits all of them.
 void registerAll() {
-    const std::pair<Format, const char*> formats[] = {
-        {kVst, "VST2"}, {kLv2, "LV2"}, {kLadspa, "LADSPA"}, {kVst3, "VST3"}, {kClap, "CLAP"}};
+    const std::pair<PluginFormat, const char*> formats[] = {{PluginFormat::vst2, "VST2"},
+                                                            {PluginFormat::lv2, "LV2"},
+                                                            {PluginFormat::ladspa, "LADSPA"},
+                                                            {PluginFormat::vst3, "VST3"},
+                                                            {PluginFormat::clap, "CLAP"}};
     const std::pair<Setting, const char*> settings[] = {{kDefaults, "defaults"},
                                                         {kHeaviest, "heaviest"}};
     for (const auto& [setting, settingName] : settings) {

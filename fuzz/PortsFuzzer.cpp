@@ -5,8 +5,8 @@
 
 #include "FuzzHost.h"
 #include "FuzzValues.h"
-#include "core/RateAsFloat.h"
-#include "tests/support/PortedModules.h"
+#include "core/HostDouble.h"
+#include "tools/host/PortedModules.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,7 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     if (isLv2) {
         rate = data.ConsumeBool() ? fuzzhost::interestingDouble(data)
                                   : data.ConsumeFloatingPointInRange(1.0, 1e6);
-        vstRate = larkvane::rateAsFloat(rate);
+        vstRate = larkvane::floatFromHostDouble(rate);
     } else {
         const unsigned long ladspaRate =
             data.ConsumeBool() ? data.ConsumeIntegral<uint32_t>() : 44100ul;
@@ -42,10 +42,10 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     reference.dispatch(vst::effSetSampleRate, 0, 0, nullptr, vstRate);
     reference.dispatch(vst::effMainsChanged, 0, 1);
     // An instance that is not there throws, and the uncaught exception stops the run.
-    const larkvane::test::PortedInstance ported(
-        isLv2 ? larkvane::test::PortFormat::Lv2 : larkvane::test::PortFormat::Ladspa,
+    const larkvane::host::PortedInstance ported(
+        isLv2 ? larkvane::host::PortFormat::Lv2 : larkvane::host::PortFormat::Ladspa,
         isLv2 ? LARKVANE_FUZZ_LV2_MODULE_PATH : LARKVANE_FUZZ_LADSPA_MODULE_PATH, rate,
-        larkvane::test::Activation::never);
+        larkvane::host::Activation::never);
 
     // Each buffer exists twice, one for each instance; exactly sized, so that the address
     // sanitizer sees any access outside.

@@ -22,8 +22,8 @@ tidy() { # preset, its build folder, what, file pattern
     failed=$((failed + 1))
   fi
 }
-tidy release build "the engine, core, bindings, tools, tests and benchmarks" \
-  "^$root/(dsp|core|vst|lv2|ladspa|vst3|clap|tools|tests|bench)/"
+tidy release build "the engine, core, editor, bindings, tools, tests and benchmarks" \
+  "^$root/(dsp|core|editor|vst|lv2|ladspa|vst3|clap|tools|tests|bench)/"
 tidy fuzz build-fuzz "the fuzz targets" "^$root/fuzz/"
 echo "clang-tidy: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

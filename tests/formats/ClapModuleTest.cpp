@@ -6,6 +6,7 @@
 #include "FormatModules.h"
 #include "core/ParameterTable.h"
 #include "tests/support/BitView.h"
+#include "tests/support/FreshThread.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/UnusualValues.h"
 
@@ -33,16 +34,7 @@ void expectSame(const std::vector<std::string>& differences) {
     }
 }
 
-// Runs a check on a thread of its own, so its instances are the first of their thread.
-template <typename Check> void onFreshThread(Check check) {
-    std::thread([&] {
-        try {
-            check();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }).join();
-}
+using larkvane::test::onFreshThread;
 
 const clap::PluginFactory& factory() {
     return clapModule().factory();

@@ -20,11 +20,11 @@ larkvane::host::Entry vstEntry() {
 } // namespace
 
 const LV2_Descriptor* lv2Descriptor(uint32_t index, std::string& error) {
-    return larkvane::test::lv2Descriptor(LARKVANE_LV2_MODULE, index, error);
+    return larkvane::host::lv2Descriptor(LARKVANE_LV2_MODULE, index, error);
 }
 
 const LADSPA_Descriptor* ladspaDescriptor(unsigned long index, std::string& error) {
-    return larkvane::test::ladspaDescriptor(LARKVANE_LADSPA_MODULE, index, error);
+    return larkvane::host::ladspaDescriptor(LARKVANE_LADSPA_MODULE, index, error);
 }
 
 VstInstance::VstInstance(float sampleRate)
@@ -39,8 +39,8 @@ void VstInstance::process(const float* const* inputs, float* const* outputs, int
 }
 
 PortedInstance::PortedInstance(Format format, double sampleRate)
-    : larkvane::test::PortedInstance(
+    : larkvane::host::PortedInstance(
           format, format == Format::Lv2 ? LARKVANE_LV2_MODULE : LARKVANE_LADSPA_MODULE, sampleRate,
-          larkvane::test::Activation::activated) {}
+          larkvane::host::Activation::activated) {}
 
 } // namespace formattest

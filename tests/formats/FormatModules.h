@@ -3,8 +3,8 @@
 // The three built modules as hosts load them: the VST 2.4 module through its entry, the LV2 and
 // LADSPA modules through their descriptors. Nothing of the plug-in is linked in.
 
-#include "tests/support/PortedModules.h"
 #include "tools/host/PluginInstance.h"
+#include "tools/host/PortedModules.h"
 #include "vst/AEffect.h"
 
 #include <cstdint>
@@ -12,8 +12,8 @@
 
 namespace formattest {
 
-using Format = larkvane::test::PortFormat;
-using larkvane::test::formatName;
+using Format = larkvane::host::PortFormat;
+using larkvane::host::formatName;
 
 // Each module is loaded once per process; a failure names the file and the cause.
 const LV2_Descriptor* lv2Descriptor(uint32_t index, std::string& error);
@@ -30,7 +30,7 @@ class VstInstance : public larkvane::host::PluginInstance {
 };
 
 // The built LV2 or LADSPA module's instance, switched on.
-class PortedInstance : public larkvane::test::PortedInstance {
+class PortedInstance : public larkvane::host::PortedInstance {
   public:
     PortedInstance(Format format, double sampleRate);
 };

@@ -3,11 +3,9 @@
 // read, then both outputs written, frame after frame. So the reference runs the same layout one
 // frame per call, reading each input from memory just before that frame's call.
 
-#include "ClapScript.h"
-#include "FormatModules.h"
-#include "core/PortedPlugin.h"
 #include "tests/support/BitView.h"
-#include "tests/support/Vst3Host.h"
+#include "tests/support/FreshThread.h"
+#include "tools/host/FormatInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -22,91 +20,40 @@
 namespace formattest {
 namespace {
 
+using larkvane::host::FormatInstance;
+using larkvane::host::SampleSize;
+
 // One instance through one binding, made on the calling thread: the first instance a thread
 // makes of a module gets the same random seeds every time.
-template <typename Sample> class Runner {
-  public:
-    virtual ~Runner() = default;
-    virtual void run(Sample* const* inputs, Sample* const* outputs, uint32_t frames) = 0;
-};
+template <typename Sample> using MakeInstance = std::function<std::unique_ptr<FormatInstance>()>;
 
-template <typename Sample> class VstRunner : public Runner<Sample> {
-  public:
-    void run(Sample* const* inputs, Sample* const* outputs, uint32_t frames) override {
-        instance_.process(const_cast<Sample**>(inputs), const_cast<Sample**>(outputs),
-                          static_cast<int32_t>(frames));
-    }
+template <typename Sample> MakeInstance<Sample> instanceOf(const char* module) {
+    return [module] {
+        larkvane::host::InstanceSetup setup;
+        setup.sampleSize =
+            sizeof(Sample) == sizeof(float) ? SampleSize::float32 : SampleSize::float64;
+        return larkvane::host::openInstance(module, setup, larkvane::host::FailurePolicy::raise);
+    };
+}
 
-  private:
-    VstInstance instance_{44100.0f};
-};
-
-class PortedRunner : public Runner<float> {
-  public:
-    explicit PortedRunner(Format format) : instance_(format, 44100.0) {}
-    void run(float* const* inputs, float* const* outputs, uint32_t frames) override {
-        instance_.connect(larkvane::kPortInputLeft, inputs[0]);
-        instance_.connect(larkvane::kPortInputRight, inputs[1]);
-        instance_.connect(larkvane::kPortOutputLeft, outputs[0]);
-        instance_.connect(larkvane::kPortOutputRight, outputs[1]);
-        instance_.run(frames);
-    }
-
-  private:
-    PortedInstance instance_;
-};
-
-template <typename Sample> class ClapRunner : public Runner<Sample> {
-  public:
-    void run(Sample* const* inputs, Sample* const* outputs, uint32_t frames) override {
-        instance_.process(inputs, outputs, frames, noEvents_);
-    }
-
-  private:
-    larkvane::host::ClapInstance instance_{clapModule(), 44100.0,
-                                           larkvane::host::FailurePolicy::raise};
-    larkvane::host::ClapEventList noEvents_;
-};
-
-template <typename Sample> class Vst3Runner : public Runner<Sample> {
-  public:
-    Vst3Runner() {
-        instance_.start(44100.0,
-                        sizeof(Sample) == sizeof(float) ? vst3::kSample32 : vst3::kSample64);
-    }
-    void run(Sample* const* inputs, Sample* const* outputs, uint32_t frames) override {
-        larkvane::test::StereoBus<Sample> in(inputs[0], inputs[1]);
-        larkvane::test::StereoBus<Sample> out(outputs[0], outputs[1]);
-        larkvane::test::TestParameterChanges noChanges;
-        vst3::ProcessData data =
-            larkvane::test::processData(&in, &out, static_cast<int32_t>(frames), &noChanges);
-        instance_.processor()->process(data);
-    }
-
-  private:
-    larkvane::test::Vst3Instance instance_{LARKVANE_VST3_MODULE};
-};
-
-template <typename Sample> using MakeRunner = std::function<std::unique_ptr<Runner<Sample>>()>;
-
-// A row per entry; the VST 3 and CLAP bindings add theirs.
+// A row per entry.
 template <typename Sample> struct Entry {
     const char* name;
-    MakeRunner<Sample> make;
+    MakeInstance<Sample> make;
 };
 
 const Entry<float> kFloatEntries[] = {
-    {"VST 2.4 processReplacing", [] { return std::make_unique<VstRunner<float>>(); }},
-    {"LV2", [] { return std::make_unique<PortedRunner>(Format::Lv2); }},
-    {"LADSPA", [] { return std::make_unique<PortedRunner>(Format::Ladspa); }},
-    {"CLAP, 32-bit buffers", [] { return std::make_unique<ClapRunner<float>>(); }},
-    {"VST3 kSample32", [] { return std::make_unique<Vst3Runner<float>>(); }},
+    {"VST 2.4 processReplacing", instanceOf<float>(LARKVANE_VST_MODULE)},
+    {"LV2", instanceOf<float>(LARKVANE_LV2_MODULE)},
+    {"LADSPA", instanceOf<float>(LARKVANE_LADSPA_MODULE)},
+    {"CLAP, 32-bit buffers", instanceOf<float>(LARKVANE_CLAP_MODULE)},
+    {"VST3 kSample32", instanceOf<float>(LARKVANE_VST3_MODULE)},
 };
 
 const Entry<double> kDoubleEntries[] = {
-    {"VST 2.4 processDoubleReplacing", [] { return std::make_unique<VstRunner<double>>(); }},
-    {"CLAP, 64-bit buffers", [] { return std::make_unique<ClapRunner<double>>(); }},
-    {"VST3 kSample64", [] { return std::make_unique<Vst3Runner<double>>(); }},
+    {"VST 2.4 processDoubleReplacing", instanceOf<double>(LARKVANE_VST_MODULE)},
+    {"CLAP, 64-bit buffers", instanceOf<double>(LARKVANE_CLAP_MODULE)},
+    {"VST3 kSample64", instanceOf<double>(LARKVANE_VST3_MODULE)},
 };
 
 constexpr uint32_t kFrames = 216;
@@ -127,31 +74,30 @@ template <typename Sample> struct Memory {
     Sample* at(int c, int position) { return channel[c].data() + kMargin + position; }
 };
 
-void onFreshThread(const std::function<void()>& work) {
-    std::thread(work).join();
-}
+using larkvane::test::onFreshThread;
 
-template <typename Sample> Memory<Sample> oneBlock(const MakeRunner<Sample>& make, int offset) {
+template <typename Sample> Memory<Sample> oneBlock(const MakeInstance<Sample>& make, int offset) {
     Memory<Sample> memory;
     onFreshThread([&] {
-        const auto runner = make();
+        const auto instance = make();
         Sample* inputs[2] = {memory.at(0, 0), memory.at(1, 0)};
         Sample* outputs[2] = {memory.at(0, offset), memory.at(1, offset)};
-        runner->run(inputs, outputs, kFrames);
+        instance->process(inputs, outputs, kFrames);
     });
     return memory;
 }
 
-template <typename Sample> Memory<Sample> frameByFrame(const MakeRunner<Sample>& make, int offset) {
+template <typename Sample>
+Memory<Sample> frameByFrame(const MakeInstance<Sample>& make, int offset) {
     Memory<Sample> memory;
     onFreshThread([&] {
-        const auto runner = make();
+        const auto instance = make();
         for (int i = 0; i < static_cast<int>(kFrames); ++i) {
             Sample in[2] = {*memory.at(0, i), *memory.at(1, i)};
             Sample out[2] = {0, 0};
             Sample* inputs[2] = {&in[0], &in[1]};
             Sample* outputs[2] = {&out[0], &out[1]};
-            runner->run(inputs, outputs, 1);
+            instance->process(inputs, outputs, 1);
             *memory.at(0, i + offset) = out[0];
             *memory.at(1, i + offset) = out[1];
         }
@@ -176,8 +122,8 @@ void expectThePlainBitsAtEveryOffset(const Entry<Sample> (&entries)[N]) {
         for (int offset = -kMargin; offset <= kMargin; ++offset) {
             SCOPED_TRACE(testing::Message()
                          << entry.name << ", output at input " << std::showpos << offset);
-            const Memory<Sample> block = oneBlock(entry.make, offset);
-            const Memory<Sample> reference = frameByFrame(entry.make, offset);
+            const Memory<Sample> block = oneBlock<Sample>(entry.make, offset);
+            const Memory<Sample> reference = frameByFrame<Sample>(entry.make, offset);
             EXPECT_EQ(differingSamples(block, reference), 0)
                 << "of " << 2 * (kFrames + 2 * kMargin) << " samples";
         }

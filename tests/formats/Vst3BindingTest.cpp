@@ -7,7 +7,7 @@
 #include "core/PluginIdentity.h"
 #include "tests/support/BitView.h"
 #include "tests/support/UnusualValues.h"
-#include "tests/support/Vst3Host.h"
+#include "tools/host/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +27,15 @@ namespace formattest {
 namespace {
 
 using namespace vst3;
-using larkvane::test::asciiOf;
-using larkvane::test::TestStream;
-using larkvane::test::utf16Of;
-using larkvane::test::Vst3Instance;
+using larkvane::host::asciiOf;
+using larkvane::host::HostStream;
+using larkvane::host::utf16Of;
+using larkvane::host::Vst3Instance;
 
 const std::string kModule = LARKVANE_VST3_MODULE;
 
 IPluginFactory* factory() {
-    return larkvane::test::vst3Factory(kModule);
+    return larkvane::host::vst3Factory(kModule);
 }
 
 const char* iidOf(const Uid& id) {
@@ -361,9 +361,9 @@ TEST(Vst3Parameters, ValuesAndTextsAreThoseOfTheVst2Module) {
 // its mode and flags back.
 TEST(Vst3Parameters, ValuesRoundToNearestWhateverTheHostsMode) {
     Vst3Instance plugin(kModule);
-    larkvane::test::TestParameterChanges changes(
+    larkvane::host::HostParameterChanges changes(
         {{1, 0, 0.1}, {2, 0, std::numeric_limits<double>::quiet_NaN()}, {3, 0, 1e300}});
-    vst3::ProcessData flush = larkvane::test::processData<float>(nullptr, nullptr, 0, &changes);
+    vst3::ProcessData flush = larkvane::host::processData<float>(nullptr, nullptr, 0, &changes);
     ProcessSetup setup{kRealtime, kSample32, 512, 44100.1};
     const uint32_t hostMode = 0x1F80u | 0x6000u | 0x8000u | 0x0040u | 0x0001u;
     const uint32_t saved = _mm_getcsr();
@@ -460,16 +460,16 @@ TEST(Vst3State, IsTheVst2ChunkThroughStreamsOfAnyStep) {
         ASSERT_EQ(expected.size(), 40u);
         for (const int32_t step : {1, 3, 7, 39, 40, 1000}) {
             SCOPED_TRACE(testing::Message() << step << " bytes per call");
-            TestStream saved({}, step);
+            HostStream saved({}, step);
             ASSERT_EQ(saver.component()->getState(&saved), kResultOk);
             EXPECT_EQ(saved.bytes(), expected);
-            TestStream again({}, step);
+            HostStream again({}, step);
             ASSERT_EQ(saver.controller()->getState(&again), kResultOk);
             EXPECT_EQ(again.bytes(), expected);
 
             for (int via = 0; via < 3; ++via) {
                 Vst3Instance loader(kModule);
-                TestStream stream(expected, step);
+                HostStream stream(expected, step);
                 IEditController* c = loader.controller();
                 const tresult result = via == 0   ? loader.component()->setState(&stream)
                                        : via == 1 ? c->setComponentState(&stream)
@@ -505,7 +505,7 @@ TEST(Vst3State, ShortLongOrUnreadableStateChangesNothing) {
     for (const BadStateCase& bad : cases) {
         SCOPED_TRACE(bad.name);
         for (int via = 0; via < 3; ++via) {
-            TestStream stream(std::vector<uint8_t>(bad.size, 0x3E), 4);
+            HostStream stream(std::vector<uint8_t>(bad.size, 0x3E), 4);
             stream.failFromCall(bad.failFromCall);
             const tresult result = via == 0   ? plugin.component()->setState(&stream)
                                    : via == 1 ? c->setComponentState(&stream)
@@ -519,7 +519,7 @@ TEST(Vst3State, ShortLongOrUnreadableStateChangesNothing) {
     EXPECT_EQ(plugin.component()->getState(nullptr), kResultFalse);
     EXPECT_TRUE(sameBits(valuesOf(c), before));
     for (const int32_t failFrom : {0, 2}) {
-        TestStream refusing({}, 8);
+        HostStream refusing({}, 8);
         refusing.failFromCall(failFrom);
         EXPECT_EQ(plugin.component()->getState(&refusing), kResultFalse);
     }
@@ -536,7 +536,7 @@ TEST(Vst3State, OddValuesInAChunkRestoreAsInTheVst2Module) {
         std::vector<uint8_t> chunk(40);
         std::memcpy(chunk.data(), odd, sizeof odd); // little-endian, as the chunk is
         reference.setChunk(chunk);
-        TestStream stream(chunk, 5);
+        HostStream stream(chunk, 5);
         ASSERT_EQ(plugin.component()->setState(&stream), kResultOk);
         EXPECT_TRUE(sameBits(valuesOf(plugin.controller()), reference.parameters()));
     }).join();

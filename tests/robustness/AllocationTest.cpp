@@ -5,8 +5,8 @@
 
 #include "ModuleInstance.h"
 #include "tests/support/DefaultSetting.h"
-#include "tests/support/Vst3Host.h"
 #include "tools/host/ClapHost.h"
+#include "tools/host/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -382,22 +382,26 @@ TEST(AudioPathAllocation, ClapBlocksWithEventsNeitherAllocateNorLock) {
 }
 
 // The VST3 module's audio thread: blocks split at parameter changes, blocks that only bring
-// changes, both sample sizes; and the requests of a host's other threads.
+// changes, both sample sizes, blocks it silences or refuses; and the requests of a host's other
+// threads.
 TEST(AudioPathAllocation, Vst3ProcessingNeitherAllocatesNorLocks) {
-    using larkvane::test::ChangePoint;
-    using larkvane::test::StereoBus;
-    using larkvane::test::TestParameterChanges;
+    using larkvane::host::ChangePoint;
+    using larkvane::host::HostParameterChanges;
+    using larkvane::host::StereoBus;
     for (const Setting& setting : kSettings) {
         SCOPED_TRACE(setting.name);
-        const larkvane::test::Vst3Instance plugin(LARKVANE_VST3_MODULE_PATH);
+        // One instance per sample size: each processes only the size it was set up for.
+        const larkvane::host::Vst3Instance plugin(LARKVANE_VST3_MODULE_PATH);
+        const larkvane::host::Vst3Instance wide(LARKVANE_VST3_MODULE_PATH);
         plugin.start(setting.rate, vst3::kSample32);
+        wide.start(setting.rate, vst3::kSample64);
         std::vector<ChangePoint> points;
         for (int32_t i = 0; i < 10; ++i) {
             points.push_back({static_cast<vst3::ParamID>(i), 0, setting.values[i]});
             points.push_back({static_cast<vst3::ParamID>(i), 37 * i + 1, 0.5});
         }
         points.push_back({12345, 3, 0.5});
-        const TestParameterChanges changes(points);
+        const HostParameterChanges changes(points);
         StereoBuffer<float> inF(4096), outF(4096);
         StereoBuffer<double> inD(4096), outD(4096);
         fill(inF, 4096);
@@ -409,14 +413,18 @@ TEST(AudioPathAllocation, Vst3ProcessingNeitherAllocatesNorLocks) {
         long total = 0;
         long totalLocks = 0;
         for (const int32_t frames : kBlockSizes) {
-            TestParameterChanges blockChanges = changes;
-            auto dataF = larkvane::test::processData(&busInF, &busOutF, frames, &blockChanges);
-            auto dataD = larkvane::test::processData(&busInD, &busOutD, frames, &blockChanges);
-            auto flush = larkvane::test::processData<float>(nullptr, nullptr, 0, &blockChanges);
+            HostParameterChanges blockChanges = changes;
+            auto dataF = larkvane::host::processData(&busInF, &busOutF, frames, &blockChanges);
+            auto dataD = larkvane::host::processData(&busInD, &busOutD, frames, &blockChanges);
+            auto flush = larkvane::host::processData<float>(nullptr, nullptr, 0, &blockChanges);
+            auto noInput =
+                larkvane::host::processData<float>(nullptr, &busOutF, frames, &blockChanges);
             Window window;
             plugin.processor()->process(dataF);
-            plugin.processor()->process(dataD);
+            wide.processor()->process(dataD);
             plugin.processor()->process(flush);
+            plugin.processor()->process(noInput);
+            plugin.processor()->process(dataD);
             window.stop();
             total += allocations;
             totalLocks += locks;
@@ -427,14 +435,14 @@ TEST(AudioPathAllocation, Vst3ProcessingNeitherAllocatesNorLocks) {
 }
 
 TEST(AudioPathAllocation, Vst3StateAndTextRequestsNeitherAllocateNorLock) {
-    using larkvane::test::TestStream;
+    using larkvane::host::HostStream;
     Window making;
-    const larkvane::test::Vst3Instance plugin(LARKVANE_VST3_MODULE_PATH);
+    const larkvane::host::Vst3Instance plugin(LARKVANE_VST3_MODULE_PATH);
     making.stop();
     EXPECT_GE(allocations.load(), 1); // the counter sees this module's allocations too
-    TestStream saved({}, 7);
+    HostStream saved({}, 7);
     saved.reserve(64);
-    TestStream loaded(std::vector<uint8_t>(40, 0x3E), 3);
+    HostStream loaded(std::vector<uint8_t>(40, 0x3E), 3);
     std::u16string typed = u" 0.25";
     vst3::String128 text;
     vst3::ParameterInfo info;

@@ -2,7 +2,7 @@
 // parameter changes while the user-interface thread sets and reads values, asks for texts and
 // saves and restores the state. Run under ThreadSanitizer in CI.
 
-#include "tests/support/Vst3Host.h"
+#include "tools/host/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 
 namespace {
 
-using larkvane::test::ChangePoint;
-using larkvane::test::StereoBus;
-using larkvane::test::TestParameterChanges;
-using larkvane::test::TestStream;
-using larkvane::test::Vst3Instance;
+using larkvane::host::ChangePoint;
+using larkvane::host::HostParameterChanges;
+using larkvane::host::HostStream;
+using larkvane::host::StereoBus;
+using larkvane::host::Vst3Instance;
 
 constexpr int kBlocks = 300;
 
@@ -33,11 +33,11 @@ void audioThread(const Vst3Instance& plugin, std::atomic<bool>& running, bool& a
     StereoBus<float> in(inL.data(), inR.data()), out(outL.data(), outR.data());
     for (int block = 0; block < kBlocks; ++block) {
         const int32_t frames = 1 + static_cast<int32_t>(random() % 512);
-        const TestParameterChanges changes(
+        const HostParameterChanges changes(
             {{static_cast<vst3::ParamID>(block % 10), frames / 2, 0.25 * (block % 5)},
              {0, frames - 1, 0.9}});
-        TestParameterChanges blockChanges = changes;
-        vst3::ProcessData data = larkvane::test::processData(&in, &out, frames, &blockChanges);
+        HostParameterChanges blockChanges = changes;
+        vst3::ProcessData data = larkvane::host::processData(&in, &out, frames, &blockChanges);
         plugin.processor()->process(data);
         for (int32_t i = 0; i < frames; ++i) {
             allFinite = allFinite && std::isfinite(outL[i]) && std::isfinite(outR[i]);
@@ -58,9 +58,9 @@ void controlThread(const Vst3Instance& plugin, const std::atomic<bool>& running,
         for (vst3::ParamID i = 0; i < 10; ++i) {
             c->getParamStringByValue(i, c->getParamNormalized(i), text);
         }
-        TestStream saved;
+        HostStream saved;
         plugin.component()->getState(&saved);
-        TestStream restored(saved.bytes(), 3);
+        HostStream restored(saved.bytes(), 3);
         c->setComponentState(&restored);
         ++rounds;
     }

@@ -1,9 +1,9 @@
-// The tables of docs/sound.md: what ten seconds of digital silence come out as, Compres by
-// Compres (the near-silence noise that the compressor stages raise into hiss), how far above
-// full scale the defaults take a riff, and what is left of it with HSpeakr near 0.
+// The hiss table of docs/sound.md: what ten seconds of digital silence come out as, Compres by
+// Compres (the near-silence noise that the compressor stages raise into hiss). The page's demo
+// figures are GuideFiguresTest's.
 
+#include "GuidePages.h"
 #include "ToolHarness.h"
-#include "tools/render/DemoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ const HissCase kHissCases[] = {HissCase{"Compres0", 0.0f, 44100, -150.1, -162.9}
 
 class SilenceHiss : public ::testing::TestWithParam<HissCase> {};
 
-TEST_P(SilenceHiss, IsTheReadmesFigureOnBothPaths) {
+TEST_P(SilenceHiss, IsTheGuidesFigureOnBothPaths) {
     const HissCase& c = GetParam();
     Audio silence;
     silence.sampleRate = c.sampleRate;
@@ -68,122 +68,8 @@ TEST_P(SilenceHiss, IsTheReadmesFigureOnBothPaths) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readme, SilenceHiss, ::testing::ValuesIn(kHissCases),
+INSTANTIATE_TEST_SUITE_P(Guide, SilenceHiss, ::testing::ValuesIn(kHissCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-struct PeakCase {
-    const char* name;
-    double inputPeakDb;
-    double outputPeakDb;
-};
-
-const PeakCase kPeakCases[] = {PeakCase{"Minus30", -30.0, -15.9}, PeakCase{"Minus20", -20.0, -6.3},
-                               PeakCase{"Minus12", -12.0, -1.5},  PeakCase{"Minus6", -6.0, -0.2},
-                               PeakCase{"Minus2_3", -2.3, 1.4},   PeakCase{"FullScale", 0.0, 1.7}};
-
-class PeakAtTheDefaults : public ::testing::TestWithParam<PeakCase> {};
-
-// The built-in demo riff made at 44.1 kHz, scaled so that its peak or its RMS level is
-// `levelDb`.
-Audio riffAt(double levelDb, bool peakLevel) {
-    Audio riff;
-    riff.sampleRate = 44100;
-    riff.channels = 2;
-    riff.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    riff.samples = larkvane::render::demoRiff(44100);
-    double peak = 0.0, energy = 0.0;
-    for (const double v : riff.samples) {
-        peak = std::max(peak, std::fabs(v));
-        energy += v * v;
-    }
-    const double level =
-        peakLevel ? peak : std::sqrt(energy / static_cast<double>(riff.samples.size()));
-    const double scale = std::pow(10.0, levelDb / 20.0) / level;
-    for (double& v : riff.samples) {
-        v *= scale;
-    }
-    return riff;
-}
-
-// On the 32-bit path, as a host's float bus gets it.
-TEST_P(PeakAtTheDefaults, IsTheReadmesFigure) {
-    const PeakCase& c = GetParam();
-    double outputPeak = 0.0;
-    for (const double v : renderThroughModule(riffAt(c.inputPeakDb, true), Reference{})) {
-        outputPeak = std::max(outputPeak, std::fabs(v));
-    }
-    EXPECT_NEAR(20.0 * std::log10(outputPeak), c.outputPeakDb, 0.05);
-}
-
-INSTANTIATE_TEST_SUITE_P(Readme, PeakAtTheDefaults, ::testing::ValuesIn(kPeakCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct HighSpeakerCase {
-    const char* name;
-    float hSpeakr;
-    double peakDb, rmsDb; // for the riff at -15 dB RMS
-};
-
-class HighSpeakerNearZero : public ::testing::TestWithParam<HighSpeakerCase> {};
-
-// HSpeakr 0 leaves only the dither; just above it the riff is back, and from 0.05 it is as loud
-// as at the default.
-TEST_P(HighSpeakerNearZero, IsTheReadmesFigure) {
-    const HighSpeakerCase& c = GetParam();
-    Reference how;
-    how.configure = [&c](larkvane::host::PluginHost& plugin) {
-        plugin.setParameter(plugin.findParameter("HSpeakr"), c.hSpeakr);
-    };
-    double peak = 0.0, energy = 0.0;
-    const std::vector<double> out = renderThroughModule(riffAt(-15.0, false), how);
-    for (const double v : out) {
-        peak = std::max(peak, std::fabs(v));
-        energy += v * v;
-    }
-    EXPECT_NEAR(20.0 * std::log10(peak), c.peakDb, 0.05);
-    EXPECT_NEAR(10.0 * std::log10(energy / static_cast<double>(out.size())), c.rmsDb, 0.05);
-}
-
-INSTANTIATE_TEST_SUITE_P(Readme, HighSpeakerNearZero,
-                         ::testing::Values(HighSpeakerCase{"Zero", 0.0f, -145.3, -150.0},
-                                           HighSpeakerCase{"OneHundredth", 0.01f, -24.9, -42.1},
-                                           HighSpeakerCase{"FiveHundredths", 0.05f, -0.4, -12.5},
-                                           HighSpeakerCase{"Default", 0.8f, 2.0, -12.4}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-std::string pageText(const char* page) {
-    std::ifstream file(std::string(LARKVANE_SOURCE_DIR "/") + page);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The cells of the table row whose first cell is `label`, trimmed; empty when there is none.
-std::vector<std::string> tableRow(const std::string& text, const std::string& label) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> cells;
-        std::istringstream parts(line);
-        for (std::string cell; std::getline(parts, cell, '|');) {
-            const std::size_t first = cell.find_first_not_of(' ');
-            cells.push_back(first == std::string::npos
-                                ? ""
-                                : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
-        }
-        if (line.rfind('|', 0) == 0 && cells.size() > 2 && cells[1] == label) {
-            return {cells.begin() + 2, cells.end()};
-        }
-    }
-    return {};
-}
-
-// A level as the page prints it: `decimals` places, a sign (the minus a typographic one).
-std::string asPrinted(double db, int decimals) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.*f", decimals, std::fabs(db));
-    const std::string sign = db < 0.0 ? "\u2212" : db > 0.0 && decimals > 0 ? "+" : "";
-    return sign + digits;
-}
 
 // The column of `value` in a header row: a cell that is the value, begins with it ("0.6
 // (default)") or ends a range with it ("0 to 0.3").
@@ -206,8 +92,8 @@ std::string shortest(double value) {
     return text;
 }
 
-// The figures measured above are the ones the sound page shows, so the page cannot keep a
-// figure the plug-in no longer gives.
+// The figures measured above are the ones the sound page's hiss table shows, so the page cannot
+// keep a figure the plug-in no longer gives.
 TEST(SoundPage, ShowsTheFiguresMeasuredHere) {
     const std::string page = pageText("docs/sound.md");
     // The parameter table has a Compres row too; the hiss table is the one after its heading.
@@ -229,15 +115,6 @@ TEST(SoundPage, ShowsTheFiguresMeasuredHere) {
         ASSERT_LT(column, rms.size());
         EXPECT_EQ(peak[column], asPrinted(c.peakDb, 1));
         EXPECT_EQ(rms[column], asPrinted(c.rmsDb, 1));
-    }
-    const std::vector<std::string> input = tableRow(page, "input peak (dBFS)");
-    const std::vector<std::string> output = tableRow(page, "output peak (dBFS)");
-    for (const PeakCase& c : kPeakCases) {
-        SCOPED_TRACE(c.name);
-        const std::size_t column = columnOf(
-            input, asPrinted(c.inputPeakDb, c.inputPeakDb == std::round(c.inputPeakDb) ? 0 : 1));
-        ASSERT_LT(column, output.size());
-        EXPECT_EQ(output[column], asPrinted(c.outputPeakDb, 1));
     }
 }
 

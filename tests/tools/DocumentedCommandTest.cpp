@@ -2,6 +2,7 @@
 // user types it (through the shell, from a folder holding the files it names) and held to what
 // its text promises.
 
+#include "GuidePages.h"
 #include "ToolHarness.h"
 
 #include <gtest/gtest.h>
@@ -68,40 +69,40 @@ const DocumentedCommand kCommands[] = {
      {"rendered/take1.wav", "rendered/take2.wav"},
      ""},
     // README and the guide
-    {"ReadmeDemo", "build/larkvane-render", {"larkvane-demo.wav"}, ""},
-    {"ReadmeBeside", "build/larkvane-render guitar.wav", {"guitar-larkvane.wav"}, ""},
-    {"ReadmeSetTail",
+    {"GuideDemo", "build/larkvane-render", {"larkvane-demo.wav"}, ""},
+    {"GuideBeside", "build/larkvane-render guitar.wav", {"guitar-larkvane.wav"}, ""},
+    {"GuideSetTail",
      "build/larkvane-render --set compres=0.9,output=0.5 --tail 2 guitar.flac -o amp.wav",
      {"amp.wav"},
      ""},
-    {"ReadmeList", "build/larkvane-render --list", {}, "module "},
-    {"ReadmeHelp", "build/larkvane-render --help", {}, "Renders an audio file"},
-    {"ReadmeToSsh",
+    {"GuideList", "build/larkvane-render --list", {}, "module "},
+    {"GuideHelp", "build/larkvane-render --help", {}, "Renders an audio file"},
+    {"GuideToSsh",
      "larkvane-render guitar.wav -o - --format flac | ssh studio 'cat > amp.flac'",
      {},
      "fLaC"},
-    {"ReadmeFactoryProgram",
+    {"GuideFactoryProgram",
      "build/larkvane-render --preset presets/clean-and-dark.fxp guitar.wav",
      {"guitar-larkvane.wav"},
      ""},
-    {"ReadmeFactoryBank",
+    {"GuideFactoryBank",
      "build/larkvane-render --preset presets/larkvane-factory.fxb --program \"heavy and bright\" "
      "guitar.wav",
      {"guitar-larkvane.wav"},
      ""},
-    {"ReadmePreroll",
+    {"GuidePreroll",
      "build/larkvane-render --preroll 92912 --set compres=0.7 guitar.wav -o as-in-ardour.wav",
      {"as-in-ardour.wav"},
      ""},
-    {"ReadmeBatch",
+    {"GuideBatch",
      "build/larkvane-render -j 4 --set compres=0.7 takes/*.wav -o rendered/",
      {"rendered/take1.wav", "rendered/take2.wav"},
      ""},
-    {"ReadmeAnalyze",
+    {"GuideAnalyze",
      "larkvane-render --analyze default.png",
      {"default.png", "default.csv", "default.settings.csv"},
      ""},
-    {"ReadmeAnalyzeRate",
+    {"GuideAnalyzeRate",
      "larkvane-render --analyze dark.png --set hspeakr=0.3 --rate 48000",
      {"dark.png", "dark.csv", "dark.settings.csv"},
      ""},
@@ -118,26 +119,12 @@ const DocumentedCommand kCommands[] = {
      {"take-48k.wav"},
      ""},
     {"GuideRate", "larkvane-render --rate 96000 riff.wav -o riff-96k.wav", {"riff-96k.wav"}, ""},
-    {"ReadmeAnalyzeCompare",
+    {"GuideAnalyzeCompare",
      "larkvane-render --analyze cmp.png --compare \"\" --compare \"compres=0.2,output=0.5\" "
      "--compare hspeakr=0.2",
      {"cmp.png", "cmp.csv", "cmp.settings.csv"},
      ""},
 };
-
-std::string collapsed(const std::string& text) {
-    std::istringstream words(text);
-    std::string word, out;
-    while (words >> word) {
-        out += (out.empty() ? "" : " ") + word;
-    }
-    return out;
-}
-
-std::string withoutComment(const std::string& line) {
-    const std::size_t hash = line.find(" #");
-    return hash == std::string::npos ? line : line.substr(0, hash);
-}
 
 std::vector<std::string> pipelineStages(const std::string& command) {
     std::vector<std::string> stages;
@@ -174,43 +161,14 @@ std::set<std::string> helpCommands() {
     return out;
 }
 
-// The README and every page of the guide.
-std::vector<std::string> documentationPages() {
-    std::vector<std::string> pages = {LARKVANE_SOURCE_DIR "/README.md"};
-    for (const auto& entry : std::filesystem::directory_iterator(LARKVANE_SOURCE_DIR "/docs")) {
-        if (entry.path().extension() == ".md") {
-            pages.push_back(entry.path().string());
-        }
-    }
-    return pages;
-}
-
-// A page's code lines (indented by four, a trailing backslash joins the next line).
-void addPageCommands(const std::string& page, std::map<std::string, std::string>& out) {
-    std::ifstream text(page);
-    std::string pending;
-    for (std::string line; std::getline(text, line);) {
-        if (pending.empty() && line.rfind("    ", 0) != 0) {
-            continue;
-        }
-        line = withoutComment(line);
-        if (!line.empty() && line.back() == '\\') {
-            pending += line.substr(0, line.size() - 1) + " ";
-            continue;
-        }
-        const std::string command = collapsed(pending + line);
-        pending.clear();
-        if (runsTheRenderer(command)) {
-            out.emplace(command, page.substr(page.rfind('/') + 1));
-        }
-    }
-}
-
-// Each command shown, with the page that shows it.
+// Each command shown, with the page that shows it; those that state figures about their output
+// are the figure test's.
 std::map<std::string, std::string> documentedCommands() {
     std::map<std::string, std::string> out;
-    for (const std::string& page : documentationPages()) {
-        addPageCommands(page, out);
+    for (const GuideCodeLine& line : guideCodeLines()) {
+        if (runsTheRenderer(line.command) && !statesFigures(line)) {
+            out.emplace(line.command, line.page);
+        }
     }
     return out;
 }

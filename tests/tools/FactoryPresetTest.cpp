@@ -82,6 +82,34 @@ TEST(FactoryPresets, EachProgramFileGivesItsSettingsAndName) {
     }
 }
 
+// What scripts/make-pictures draws and the guide's pages name for each preset: the changes set
+// the preset's values exactly, and are what the rendering page's table and the sound page's
+// pictures show.
+TEST(FactoryPresets, TheirChangesGiveThemAndAreWhatTheGuideShows) {
+    const std::vector<uint8_t> rendering = fileBytes(LARKVANE_SOURCE_DIR "/docs/rendering.md");
+    const std::vector<uint8_t> sound = fileBytes(LARKVANE_SOURCE_DIR "/docs/sound.md");
+    const std::string renderingPage(rendering.begin(), rendering.end());
+    const std::string soundPage(sound.begin(), sound.end());
+    EXPECT_FALSE(larkvane::presets::factoryPresetChanges("no-such-preset"));
+    for (const auto& preset : kFactoryPresets) {
+        SCOPED_TRACE(preset.slug);
+        const auto changes = larkvane::presets::factoryPresetChanges(preset.slug);
+        ASSERT_TRUE(changes);
+        const std::string file = presetFolder() + "/" + preset.slug + ".fxp";
+        if (changes->empty()) {
+            EXPECT_EQ(listed({"--preset", file}), listed({}));
+            continue;
+        }
+        EXPECT_EQ(listed({"--preset", file}), listed({"--set", *changes}));
+        const std::string row = "| `" + std::string(preset.slug) + ".fxp` | " + preset.programName +
+                                " | `" + *changes + "` over the defaults |";
+        EXPECT_NE(renderingPage.find(row), std::string::npos) << row;
+        const std::string picture =
+            "**" + std::string(preset.programName) + "** (`" + *changes + "`, over the default)";
+        EXPECT_NE(soundPage.find(picture), std::string::npos) << picture;
+    }
+}
+
 TEST(FactoryPresets, RecordTheModulesIdAndVersion) {
     std::string error;
     auto plugin = larkvane::host::PluginHost::load(modulePath(), error);

@@ -3,6 +3,7 @@
 #include "tests/support/BitView.h"
 #include "tests/support/DefaultSetting.h"
 #include "tests/support/EngineRuns.h"
+#include "tests/support/FreshThread.h"
 #include "tests/support/VstInstance.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,7 @@ namespace larkvane {
 namespace {
 
 // The generator is per thread and starts at 1, so each check runs on a thread of its own.
-template <typename Body> void onFreshThread(Body body) {
-    std::thread worker(body);
-    worker.join();
-}
+using larkvane::test::onFreshThread;
 
 TEST(RandomSeed, ClassicGeneratorSequenceFromOne) {
     onFreshThread([] {

@@ -87,7 +87,8 @@ const clap::Host* silentClapHost() {
     return &kSilentHost;
 }
 
-ClapInstance::ClapInstance(const ClapModule& module, double sampleRate, FailurePolicy policy)
+ClapInstance::ClapInstance(const ClapModule& module, double sampleRate, FailurePolicy policy,
+                           uint32_t maxFrames)
     : policy_(policy) {
     const clap::PluginFactory& factory = module.factory();
     const clap::PluginDescriptor* descriptor =
@@ -105,7 +106,8 @@ ClapInstance::ClapInstance(const ClapModule& module, double sampleRate, FailureP
     params_ = static_cast<const clap::PluginParams*>(plugin_->getExtension(plugin_, "clap.params"));
     state_ = static_cast<const clap::PluginState*>(plugin_->getExtension(plugin_, "clap.state"));
     if (params_ == nullptr || state_ == nullptr ||
-        !plugin_->activate(plugin_, sampleRate, 1, 4096) || !plugin_->startProcessing(plugin_)) {
+        !plugin_->activate(plugin_, sampleRate, 1, maxFrames) ||
+        !plugin_->startProcessing(plugin_)) {
         plugin_->destroy(plugin_);
         fail(policy, "'" + module.path() + "' does not start");
     }

@@ -58,7 +58,8 @@ const clap::Host* silentClapHost();
 // started; stopped, deactivated and destroyed again when it goes.
 class ClapInstance {
   public:
-    ClapInstance(const ClapModule& module, double sampleRate, FailurePolicy policy);
+    ClapInstance(const ClapModule& module, double sampleRate, FailurePolicy policy,
+                 uint32_t maxFrames = 4096);
     ~ClapInstance();
     ClapInstance(const ClapInstance&) = delete;
     ClapInstance& operator=(const ClapInstance&) = delete;
