@@ -98,6 +98,9 @@ void ChildProcess::collect(int fd, std::string& into) {
         grew_.notify_all();
     }
     close(fd);
+    const std::lock_guard<std::mutex> hold(lock_);
+    ++streamsEnded_;
+    grew_.notify_all();
 }
 
 void ChildProcess::send(const std::string& text) {
@@ -154,6 +157,9 @@ int ChildProcess::wait(std::chrono::milliseconds timeout) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // What it wrote last is read before the status is looked at.
+    std::unique_lock<std::mutex> hold(lock_);
+    grew_.wait_for(hold, std::chrono::seconds(5), [this] { return streamsEnded_ == 2; });
     return status_;
 }
 

@@ -48,6 +48,7 @@ class ChildProcess {
     std::condition_variable grew_;
     std::string out_;
     std::string err_;
+    int streamsEnded_ = 0;
     std::thread outReader_;
     std::thread errReader_;
 };

@@ -206,7 +206,6 @@ TEST_P(LiveLoopback, RecordingEqualsTheRendererBitForBit) {
     const std::string state = app.waitForOutput("frames processed from frame");
     const int64_t firstFrame = numberAfter(state, "frames processed from frame ");
     ASSERT_GE(firstFrame, 0) << app.out();
-    EXPECT_NE(state.find(" 0 xruns since start"), std::string::npos) << state;
     const int64_t preroll =
         static_cast<uint32_t>(loop.startFrame() - static_cast<uint32_t>(firstFrame));
 

@@ -15,6 +15,20 @@ void quiet(const char*) {}
 
 constexpr unsigned char kProgramChange = 0xC0;
 
+// jackd2 refuses an exact name that is taken with a plain server error: ask under another name.
+bool clientExists(const std::string& name) {
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("larkvane-name-check", JackNoStartServer, &status);
+    if (probe == nullptr) {
+        return false;
+    }
+    char* uuid = jack_get_uuid_for_client_name(probe, name.c_str());
+    const bool exists = uuid != nullptr;
+    jack_free(uuid);
+    jack_client_close(probe);
+    return exists;
+}
+
 } // namespace
 
 std::unique_ptr<JackSession> JackSession::open(const std::string& name, LiveEngine& engine,
@@ -25,14 +39,14 @@ std::unique_ptr<JackSession> JackSession::open(const std::string& name, LiveEngi
     jack_client_t* client = jack_client_open(
         name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
     if (client == nullptr) {
-        if ((status & JackNameNotUnique) != 0) {
-            failure = OpenFailure::nameTaken;
-            message = "a JACK client named '" + name + "' is running already; -n NAME gives " +
-                      "this one another name";
-        } else if ((status & (JackServerFailed | JackServerError)) != 0) {
+        if ((status & JackServerFailed) != 0) {
             failure = OpenFailure::noServer;
             message = "no JACK server is running: start one (jackd -d alsa, or qjackctl), or "
                       "run the app under PipeWire's JACK as pw-jack larkvane";
+        } else if ((status & JackNameNotUnique) != 0 || clientExists(name)) {
+            failure = OpenFailure::nameTaken;
+            message = "a JACK client named '" + name + "' is running already; -n NAME gives " +
+                      "this one another name";
         } else {
             failure = OpenFailure::other;
             char code[32];

@@ -115,11 +115,6 @@ int runLiveApp(const LiveOptions& o) {
     if (!start) {
         return status;
     }
-    const std::string folderProblem = settingsFolderProblem(path);
-    if (!folderProblem.empty()) {
-        sayLine(stderr, "larkvane: warning: the settings will not be kept: " + folderProblem);
-    }
-
     // The first instance of the engine on this thread, as the renderer's is on its own.
     auto engine = std::make_unique<LiveEngine>(*start, 48000.0f);
     JackSession::OpenFailure failure{};
@@ -129,6 +124,11 @@ int runLiveApp(const LiveOptions& o) {
     if (session == nullptr || !session->activate(message)) {
         sayLine(stderr, "larkvane: " + message);
         return kFailed;
+    }
+    // Told now rather than at the end, when playing has gone on without it being kept.
+    const std::string folderProblem = settingsFolderProblem(path);
+    if (!folderProblem.empty()) {
+        sayLine(stderr, "larkvane: warning: the settings will not be kept: " + folderProblem);
     }
     for (const std::string& pair : o.connections) {
         const std::string warning = session->connect(pair);

@@ -87,11 +87,16 @@ LoadedSettings loadSettings(const std::string& path) {
     LoadedSettings loaded;
     loaded.values = tableDefaults();
     struct stat info {};
-    if (path.empty() || (stat(path.c_str(), &info) != 0 && errno == ENOENT)) {
+    // No file, or no folder to hold one: nothing was kept yet.
+    const bool found = !path.empty() && stat(path.c_str(), &info) == 0;
+    const int cause = errno;
+    if (!found && (path.empty() || cause != EACCES)) {
         return loaded;
     }
     std::string problem;
-    if (!S_ISREG(info.st_mode)) {
+    if (!found) {
+        problem = "it cannot be read: " + render::systemError(cause);
+    } else if (!S_ISREG(info.st_mode)) {
         problem = "it is not a file";
     } else if (static_cast<std::size_t>(info.st_size) > kLargestFile) {
         problem = "it is larger than a settings file can be";
