@@ -130,15 +130,18 @@ void AtomicOutput::commit(bool keepExisting) {
 }
 
 std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& what) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // "-" is standard input, as for the audio.
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? what + " on standard input" : what + " '" + path + "'";
+    const int fd = standardInput ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throw RenderError("cannot read " + what + " '" + path + "': " + systemError(errno));
+        throw RenderError("cannot read " + name + ": " + systemError(errno));
     }
     std::vector<uint8_t> bytes;
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         close(fd);
-        throw RenderError("cannot read " + what + " '" + path + "': it is a folder");
+        throw RenderError("cannot read " + name + ": it is a folder");
     }
     uint8_t buffer[65536];
     for (;;) {
@@ -146,7 +149,7 @@ std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& w
         if (got < 0) {
             const int error = errno;
             close(fd);
-            throw RenderError("cannot read " + what + " '" + path + "': " + systemError(error));
+            throw RenderError("cannot read " + name + ": " + systemError(error));
         }
         if (got == 0) {
             break;
@@ -154,7 +157,7 @@ std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& w
         // Nothing a host stores comes near this; refuse rather than fill memory.
         if (bytes.size() > (64u << 20)) {
             close(fd);
-            throw RenderError(what + " '" + path + "' is far too large");
+            throw RenderError(name + " is far too large");
         }
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
