@@ -2,6 +2,7 @@
 
 #include "Interruption.h"
 #include "RenderError.h"
+#include "StaleTemporaries.h"
 #include "StandardStreams.h"
 #include "tools/text/FileName.h"
 
@@ -54,7 +55,8 @@ AtomicOutput::AtomicOutput(std::string targetPath, Destination destination)
     if (stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         throw RenderError("cannot write '" + target_ + "': it is a folder");
     }
-    std::string pattern = folder + "/." + text::fileName(target_) + ".XXXXXX";
+    removeStaleTemporaries(folder, text::fileName(target_));
+    std::string pattern = temporaryPattern(folder, text::fileName(target_));
     const WatchedTemporary made = createWatchedTemporary(pattern, target_);
     if (made.fd < 0) {
         throw RenderError("cannot write '" + target_ + "': cannot create a file in folder '" +
