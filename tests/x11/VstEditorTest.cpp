@@ -2,6 +2,7 @@
 // private Xvfb, driven as Ardour and MusE drive it, and what reached the screen and the host.
 
 #include "EditorDisplay.h"
+#include "ReferenceImage.h"
 
 #include "editor/Editor.h"
 #include "tools/host/Module.h"
@@ -45,19 +46,6 @@ std::vector<HostCall> takeCalls() {
     const std::lock_guard<std::mutex> lock(callsMutex);
     return std::exchange(calls, {});
 }
-
-// The editor's image at the instance's values, drawn here with no window.
-class ValuesOf final : public larkvane::editor::EditorHost {
-  public:
-    explicit ValuesOf(const PluginInstance& instance) : instance_(instance) {}
-    float parameterValue(int index) const override { return instance_.getParameter(index); }
-    void beginEdit(int) override {}
-    void performEdit(int, float) override {}
-    void endEdit(int) override {}
-
-  private:
-    const PluginInstance& instance_;
-};
 
 class VstEditorTest : public larkvane::test::EditorDisplayTest {
   protected:
@@ -110,14 +98,11 @@ TEST_F(VstEditorTest, OpensIntoTheHostsWindowShowingTheEditorsImage) {
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windowName(windows[0]), "Larkvane");
     plugin->dispatch(vst::effEditIdle);
-    ValuesOf values(*plugin);
-    larkvane::editor::Editor reference(values, nullptr);
-    reference.computeCurvesNow();
-    reference.idle();
-    reference.draw();
-    ASSERT_EQ(reference.width(), width);
-    ASSERT_EQ(reference.height(), height);
-    EXPECT_TRUE(windowPixels(windows[0], width, height) == reference.pixels().pixels)
+    const larkvane::editor::PixelBuffer reference =
+        larkvane::test::referenceImage(plugin->parameters());
+    ASSERT_EQ(reference.width, width);
+    ASSERT_EQ(reference.height, height);
+    EXPECT_TRUE(windowPixels(windows[0], width, height) == reference.pixels)
         << "the window does not show the editor's image";
 
     EXPECT_EQ(plugin->dispatch(vst::effEditClose), 1);
