@@ -21,6 +21,7 @@ TEST(AnalyzeFiles, AFailedWriteLeavesTheEarlierPictureAndNumbersWhole) {
         ASSERT_EQ(runRender(analyze(folder, picture, "0.3")).status, 0);
         const std::vector<std::string> names = {picture, stem + ".csv", stem + ".settings.csv"};
         std::vector<std::vector<uint8_t>> before;
+        before.reserve(names.size());
         for (const std::string& name : names) {
             before.push_back(fileBytes(folder.file(name)));
         }
