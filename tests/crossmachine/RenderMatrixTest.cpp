@@ -1,7 +1,7 @@
 #include "MatrixCompare.h"
 #include "MatrixRender.h"
-#include "tools/host/FormatInstance.h"
 #include "tests/support/UnusualValues.h"
+#include "tools/host/FormatInstance.h"
 
 #include <gtest/gtest.h>
 
