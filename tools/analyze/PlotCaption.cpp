@@ -27,10 +27,9 @@ std::vector<std::string> captionLines(const MeasuredSetting& setting) {
     const DerivedFigures& f = setting.figures;
     std::vector<std::string> lines;
     lines.push_back(legendLabel(setting) + ":  " + std::to_string(f.stages) +
-                    (f.stages == 1 ? " compressor stage" : " compressor stages") +
-                    format(", threshold %.1f dB", 20.0 * std::log10(f.threshold)) + ";  low cut " +
-                    std::to_string(f.lowCutPoles) + " poles, high cut " +
-                    std::to_string(f.highCutPoles) + " poles" +
+                    (f.stages == 1 ? " compressor stage" : " compressor stages") + ", threshold " +
+                    decibelText(f.threshold) + ";  low cut " + std::to_string(f.lowCutPoles) +
+                    " poles, high cut " + std::to_string(f.highCutPoles) + " poles" +
                     format(";  at %g Hz", f.sampleRate));
     for (std::size_t i = 0; i < setting.names.size(); ++i) {
         if (i % kParametersPerLine == 0) {
