@@ -49,7 +49,7 @@ SettingFigures settingFigures(const ParameterValues& values, float sampleRate) {
     f.lowCutPoles = poleCount(k.lowPoles);
     f.highCutPoles = poleCount(k.highPoles);
     f.outputGain = k.outputGain;
-    for (int band = 0; band < 5; ++band) {
+    for (std::size_t band = 0; band < 5; ++band) {
         f.toneGain[band] = k.bandGain[2 * band];
     }
     return f;

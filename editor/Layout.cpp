@@ -46,8 +46,8 @@ Layout makeLayout(int width, int height, double scale, int presetCount) {
     const double buttonWidth = 220.0;
     l.presetButton = box(w - kMargin - buttonWidth, 6, buttonWidth, 23);
     l.presetRowHeight = 22.0 * s;
-    l.presetMenu = box(w - kMargin - buttonWidth, 6 + 23 + 2, buttonWidth,
-                       22.0 * presetCount + 8.0);
+    l.presetMenu =
+        box(w - kMargin - buttonWidth, 6 + 23 + 2, buttonWidth, 22.0 * presetCount + 8.0);
 
     const double controlsTop = h - kMargin - kControlsHeight;
     const double graphsTop = kHeaderHeight + 4.0;
@@ -55,11 +55,11 @@ Layout makeLayout(int width, int height, double scale, int presetCount) {
     const double graphsWidth = w - 2 * kMargin - kMetersWidth - 2 * kGap;
     const double responseWidth = std::floor(graphsWidth * 0.62);
     l.response = box(kMargin, graphsTop, responseWidth, graphsHeight);
-    l.transfer = box(kMargin + responseWidth + kGap, graphsTop,
-                     graphsWidth - responseWidth, graphsHeight);
+    l.transfer =
+        box(kMargin + responseWidth + kGap, graphsTop, graphsWidth - responseWidth, graphsHeight);
     l.meters = box(w - kMargin - kMetersWidth, graphsTop, kMetersWidth, graphsHeight);
-    const double barTop = graphsTop + 22.0;
-    const double barHeight = graphsHeight - 22.0 - 18.0;
+    const double barTop = graphsTop + 34.0;
+    const double barHeight = graphsHeight - 34.0 - 20.0;
     const double mx = w - kMargin - kMetersWidth;
     for (int c = 0; c < 2; ++c) {
         l.inputMeters[c] = box(mx + 8 + 13 * c, barTop, 10, barHeight);
