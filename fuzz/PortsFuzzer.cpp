@@ -5,7 +5,7 @@
 
 #include "FuzzHost.h"
 #include "FuzzValues.h"
-#include "core/RateAsFloat.h"
+#include "core/HostDouble.h"
 #include "tools/host/PortedModules.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     if (isLv2) {
         rate = data.ConsumeBool() ? fuzzhost::interestingDouble(data)
                                   : data.ConsumeFloatingPointInRange(1.0, 1e6);
-        vstRate = larkvane::rateAsFloat(rate);
+        vstRate = larkvane::floatFromHostDouble(rate);
     } else {
         const unsigned long ladspaRate =
             data.ConsumeBool() ? data.ConsumeIntegral<uint32_t>() : 44100ul;

@@ -123,32 +123,41 @@ template <typename Sample> void processBlock(const Vst3Instance& plugin, FuzzedD
     const bool rightSize =
         call.symbolicSampleSize == (sizeof(Sample) == 4 ? vst3::kSample32 : vst3::kSample64);
     const bool separate = layout == 0 || layout == 6;
-    const bool ran = rightSize && frames > 0 && (separate || layout <= 2);
-    fuzzhost::require(result == vst3::kResultOk || !rightSize, "process did not answer ok");
-    fuzzhost::require(layout == 3 || outBus.bus.silenceFlags == 0, "output flagged silent");
+    // Layout 3 offers no channel at all; 4 and 5 offer no stereo pair.
+    const bool flush = frames <= 0 || layout == 3;
+    const bool ran = !flush && rightSize && layout != 4 && layout != 5;
+    const bool silenced = !flush && rightSize && !ran;
+    const vst3::tresult expected = flush || ran ? vst3::kResultOk : vst3::kInvalidArgument;
+    fuzzhost::require(result == expected, "process gave the wrong answer for its block");
     for (int c = 0; c < 4; ++c) {
         fuzzhost::require(channels.guardsIntact(c), "a write outside the buffers");
     }
-    if (!ran) {
-        for (int c = 0; c < 4; ++c) {
+    // Channels 2 and 3 are the outputs of layouts 4 and 5; each is silenced when reachable.
+    const int reachable = layout == 4 ? outBus.bus.numChannels : 2;
+    for (int c = 0; c < 4; ++c) {
+        const bool moves = ran ? (c >= 2) == separate : silenced && c >= 2 && c - 2 < reachable;
+        if (!moves) {
             fuzzhost::require(std::memcmp(channels.storage[c].data(), before[c].data(),
                                           before[c].size() * sizeof(Sample)) == 0,
-                              "a block without audio moved samples");
+                              "a sample was moved that the block did not allow");
         }
+    }
+    if (flush || !rightSize) {
+        fuzzhost::require(layout == 3 || outBus.bus.silenceFlags == 0, "untouched output flagged");
         return;
     }
+    uint64_t silent = 0;
     for (int c = 0; c < 2; ++c) {
-        for (std::size_t i = 0; i < room; ++i) {
-            fuzzhost::require(std::isfinite(out[c][i]), "an output sample is not finite");
+        bool zeros = silenced ? c < reachable : true;
+        for (std::size_t i = 0; i < room && (ran || zeros); ++i) {
+            if (ran) {
+                fuzzhost::require(std::isfinite(out[c][i]), "an output sample is not finite");
+            }
+            zeros = zeros && out[c][i] == Sample(0);
         }
+        silent |= zeros ? uint64_t{1} << c : 0;
     }
-    if (separate) {
-        for (int c = 0; c < 2; ++c) {
-            fuzzhost::require(std::memcmp(channels.storage[c].data(), before[c].data(),
-                                          before[c].size() * sizeof(Sample)) == 0,
-                              "an input that is no output was written");
-        }
-    }
+    fuzzhost::require(outBus.bus.silenceFlags == silent, "silence flags not those of the output");
 }
 
 void loadState(const Vst3Instance& plugin, FuzzedDataProvider& data) {

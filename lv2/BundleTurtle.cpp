@@ -3,7 +3,7 @@
 #include "core/FactoryPresets.h"
 #include "core/ParameterTable.h"
 #include "core/PluginIdentity.h"
-#include "core/PortedPlugin.h"
+#include "core/PortNames.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +23,11 @@ std::string presetUri(const FactoryPreset& preset) {
     return std::string("<") + kLv2PresetUriPrefix + preset.slug + ">";
 }
 
-std::string audioPort(uint32_t index, const char* direction, const char* symbol, const char* name) {
+std::string audioPort(const AudioPortName& port) {
+    const char* direction = isAudioInput(port.port) ? "InputPort" : "OutputPort";
     return std::string("[\n        a lv2:AudioPort , lv2:") + direction + " ;\n        lv2:index " +
-           std::to_string(index) + " ;\n        lv2:symbol \"" + symbol +
-           "\" ;\n        lv2:name \"" + name + "\"\n    ]";
+           std::to_string(port.port) + " ;\n        lv2:symbol \"" + port.symbol +
+           "\" ;\n        lv2:name \"" + port.name + "\"\n    ]";
 }
 
 std::string controlPort(int parameter) {
@@ -84,11 +85,12 @@ std::string pluginTurtle() {
             std::to_string(kLv2MicroVersion) +
             " ;\n"
             "    lv2:optionalFeature lv2:hardRTCapable ;\n"
-            "    lv2:port " +
-            audioPort(kPortInputLeft, "InputPort", "in_l", "In L") + " , " +
-            audioPort(kPortInputRight, "InputPort", "in_r", "In R") + " , " +
-            audioPort(kPortOutputLeft, "OutputPort", "out_l", "Out L") + " , " +
-            audioPort(kPortOutputRight, "OutputPort", "out_r", "Out R");
+            "    lv2:port ";
+    const char* separator = "";
+    for (const AudioPortName& port : kAudioPortNames) {
+        text += separator + audioPort(port);
+        separator = " , ";
+    }
     for (int i = 0; i < kParameterCount; ++i) {
         text += " , " + controlPort(i);
     }

@@ -2,7 +2,6 @@
 
 #include "DescriptorEntries.h"
 #include "core/HostText.h"
-#include "core/ParameterText.h"
 
 #include <cstring>
 
@@ -69,10 +68,6 @@ int32_t AudioEffect::getChunk(void**, bool) {
 }
 int32_t AudioEffect::setChunk(void*, int32_t, bool) {
     return 0;
-}
-
-void AudioEffect::float2string(float value, char* text, int32_t maxChars) {
-    larkvane::formatParameterValue(value, text, maxChars);
 }
 
 } // namespace vst

@@ -47,6 +47,7 @@ class AudioEffect {
     void setNumInputs(int32_t inputs) { cEffect.numInputs = inputs; }
     void setNumOutputs(int32_t outputs) { cEffect.numOutputs = outputs; }
     void setUniqueID(int32_t id) { cEffect.uniqueID = id; }
+    void setInitialDelay(int32_t frames) { cEffect.initialDelay = frames; }
     void canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
     void canDoubleReplacing(bool state) { setFlag(effFlagsCanDoubleReplacing, state); }
     void programsAreChunks(bool state) { setFlag(effFlagsProgramChunks, state); }
@@ -54,9 +55,6 @@ class AudioEffect {
     AEffect* getAeffect() { return &cEffect; }
     float getSampleRate() const { return sampleRate; }
     int32_t getBlockSize() const { return blockSize; }
-
-    // Display text of a parameter value: the plug-in core's, which every binding shows.
-    static void float2string(float value, char* text, int32_t maxChars);
 
   protected:
     void setFlag(int32_t flag, bool state);

@@ -1,7 +1,8 @@
 #include "Larkvane.h"
 
+#include "core/DisplayText.h"
 #include "core/HostText.h"
-#include "dsp/FloatingPointMode.h"
+#include "core/LatencyAndTail.h"
 
 namespace larkvane {
 
@@ -16,6 +17,7 @@ Larkvane::Larkvane(vst::audioMasterCallback host) noexcept
     canProcessReplacing(true);
     canDoubleReplacing(true);
     programsAreChunks(true);
+    setInitialDelay(static_cast<int32_t>(kLatencyFrames));
 }
 
 Larkvane::~Larkvane() = default;
@@ -54,10 +56,7 @@ void Larkvane::getParameterLabel(int32_t index, char* label) {
 
 void Larkvane::getParameterDisplay(int32_t index, char* text) {
     if (isValidParameterIndex(index)) {
-        // A host's interface thread may treat subnormals as zero; the text must still show the
-        // sign of the value that is stored.
-        const StandardFloatingPointMode mode;
-        float2string(core_.getParameter(index), text, static_cast<int32_t>(vst::kMaxParamStrLen));
+        writeDisplayText(core_.getParameter(index), text, vst::kMaxParamStrLen);
     }
 }
 

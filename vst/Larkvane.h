@@ -9,9 +9,6 @@
 
 namespace larkvane {
 
-static_assert(kVst2UniqueId == vst::fourCharCode('l', 'k', 'v', 'n'),
-              "the core's code is the interface's four characters");
-
 // The plug-in as a VST 2.4 host sees it: the host's requests mapped onto the plug-in core.
 class Larkvane final : public vst::AudioEffectX {
   public:

@@ -78,6 +78,8 @@ class LarkvaneComponent final : public vst3::IComponent,
 
   private:
     std::atomic<uint32_t> references_;
+    // The sample size setupProcessing agreed to: the only one process() touches.
+    std::atomic<int32_t> sampleSize_;
     PluginCore core_;
 };
 

@@ -30,7 +30,8 @@ check "cmake --install build --prefix ~ right after it" \
 for f in .vst/larkvane.so .lv2/larkvane.lv2/manifest.ttl .ladspa/larkvane.so .clap/larkvane.clap \
   ".vst3/larkvane.vst3/Contents/$(uname -m)-linux/larkvane.so" bin/larkvane-render \
   share/man/man1/larkvane-render.1 share/larkvane/presets/larkvane-factory.fxb \
-  share/doc/larkvane/README.md share/doc/larkvane/rendering.md share/doc/larkvane/images/default.png; do
+  share/doc/larkvane/README.md share/doc/larkvane/CONTRIBUTING.md share/doc/larkvane/docs/README.md \
+  share/doc/larkvane/docs/rendering.md share/doc/larkvane/docs/images/default.png; do
   check "installed ~/$f" test -s "$home/$f"
 done
 # As a user types them once ~/bin is on PATH (Debian's ~/.profile puts it there): man finds the
@@ -39,7 +40,7 @@ check "man larkvane-render" env -u MANPATH HOME="$home" PATH="$home/bin:$PATH" \
   bash -c 'man -P cat larkvane-render 2>/dev/null | grep -q "Larkvane plug-in"'
 check "larkvane-render --help ends with the installed guide page" env HOME="$home" \
   PATH="$home/bin:$PATH" bash -c \
-  '[ "$(larkvane-render --help | tail -n 1)" = "Full guide: $HOME/share/doc/larkvane/rendering.md" ]'
+  '[ "$(larkvane-render --help | tail -n 1)" = "Full guide: $HOME/share/doc/larkvane/docs/rendering.md" ]'
 # -DLARKVANE_VST_FOLDER=NAME at configure time picks the plug-in folder under the prefix.
 cmake -DLARKVANE_VST_FOLDER=lib/vst-own build >/dev/null
 check "-DLARKVANE_VST_FOLDER=lib/vst-own: the install puts larkvane.so there" env HOME="$home" \

@@ -30,13 +30,18 @@ const std::string kModule = LARKVANE_VST3_MODULE;
 
 // How the block's audio reaches the plug-in.
 enum class Audio {
-    Separate,   // four buffers
-    InPlace,    // each output on its own input
-    Crosswise,  // left output on the right input and the other way round
-    ZeroFrames, // buffers, but no frames
-    NoBuses,    // no bus arrays at all
-    NoChannels, // buses of zero channels
-    NullChannel // a channel pointer that is null
+    Separate,    // four buffers
+    InPlace,     // each output on its own input
+    Crosswise,   // left output on the right input and the other way round
+    ZeroFrames,  // buffers, but no frames
+    NoBuses,     // no bus arrays at all
+    NoChannels,  // buses of zero channels
+    NullChannel, // the right output's pointer is null
+    NoInput,     // an output bus and no input bus
+    MonoInput,   // an input bus of one channel
+    MonoOutput,  // an output bus of one channel
+    OtherSize,   // the buffers set up, but the block says the other sample size
+    UnknownSize  // the buffers set up, but the block says a size that is none
 };
 
 struct Vst3Block {
@@ -45,9 +50,37 @@ struct Vst3Block {
     std::vector<ChangePoint> points = {};
 };
 
+// Blocks that bring no channel, or no frames, are flushes: they answer kResultOk like a block
+// of audio. The others the module cannot run answer kInvalidArgument.
+bool isFlush(const Vst3Block& block) {
+    return block.frames <= 0 || block.audio == Audio::NoBuses || block.audio == Audio::NoChannels;
+}
+
 bool carriesAudio(const Vst3Block& block) {
     return block.frames > 0 && (block.audio == Audio::Separate || block.audio == Audio::InPlace ||
                                 block.audio == Audio::Crosswise);
+}
+
+// The output channels a block without a stereo pair must leave silent: those it reaches, as a
+// mask. A block in a size not set up may point at buffers of either size, so it reaches none.
+uint64_t silencedOutputs(const Vst3Block& block) {
+    if (isFlush(block)) {
+        return 0;
+    }
+    switch (block.audio) {
+    case Audio::NullChannel:
+    case Audio::MonoOutput:
+        return 1;
+    case Audio::NoInput:
+    case Audio::MonoInput:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+vst3::tresult expectedAnswer(const Vst3Block& block) {
+    return carriesAudio(block) || isFlush(block) ? vst3::kResultOk : vst3::kInvalidArgument;
 }
 
 // Samples between guards of a NaN no arithmetic makes.
@@ -60,6 +93,7 @@ template <typename Sample> class Guarded {
         }
     }
     Sample* data() { return storage_.data() + kGuard; }
+
     bool sameAs(const Guarded& other) const {
         return std::memcmp(storage_.data(), other.storage_.data(),
                            storage_.size() * sizeof(Sample)) == 0;
@@ -175,16 +209,25 @@ void playReference(const VstInstance& reference, const Vst3Block& block, Wired<S
             applyReference(reference, p);
         }
     }
+    const std::size_t length = static_cast<std::size_t>(std::max(block.frames, 0));
+    for (int c = 0; c < 2; ++c) {
+        if ((silencedOutputs(block) >> c & 1) != 0) {
+            std::fill(w.outputs[c], w.outputs[c] + length, Sample(0));
+        }
+    }
 }
 
+// Plays the block and returns the silence flags of its output bus (0 without one).
 template <typename Sample>
-vst3::tresult playVst3(const Vst3Instance& plugin, const Vst3Block& block, Wired<Sample>& w,
-                       std::string& problem) {
+uint64_t playVst3(const Vst3Instance& plugin, const Vst3Block& block, Wired<Sample>& w,
+                  std::string& problem) {
     HostParameterChanges changes(block.points);
     StereoBus<Sample> in(w.inputs[0], w.inputs[1]);
     StereoBus<Sample> out(w.outputs[0], w.outputs[1]);
     out.bus.silenceFlags = ~uint64_t{0};
     vst3::ProcessData data = larkvane::host::processData(&in, &out, block.frames, &changes);
+    constexpr int32_t kOwnSize =
+        sizeof(Sample) == sizeof(float) ? vst3::kSample32 : vst3::kSample64;
     switch (block.audio) {
     case Audio::NoBuses:
         data = larkvane::host::processData<Sample>(nullptr, nullptr, block.frames, &changes);
@@ -196,14 +239,44 @@ vst3::tresult playVst3(const Vst3Instance& plugin, const Vst3Block& block, Wired
     case Audio::NullChannel:
         out.channels[1] = nullptr;
         break;
+    case Audio::NoInput:
+        data = larkvane::host::processData<Sample>(nullptr, &out, block.frames, &changes);
+        break;
+    case Audio::MonoInput:
+        in.bus.numChannels = 1;
+        break;
+    case Audio::MonoOutput:
+        out.bus.numChannels = 1;
+        break;
+    case Audio::OtherSize:
+        data.symbolicSampleSize = kOwnSize == vst3::kSample32 ? vst3::kSample64 : vst3::kSample32;
+        break;
+    case Audio::UnknownSize:
+        data.symbolicSampleSize = 7;
+        break;
     default:
         break;
     }
     const vst3::tresult result = plugin.processor()->process(data);
-    if (data.outputs != nullptr && out.bus.silenceFlags != 0) {
-        problem = "an output channel was flagged silent";
+    if (result != expectedAnswer(block)) {
+        problem = "process answered " + std::to_string(result);
     }
-    return result;
+    return data.outputs != nullptr ? out.bus.silenceFlags : 0;
+}
+
+// Exactly the output channels the module may write that hold nothing but zeros.
+template <typename Sample> uint64_t silentOutputs(const Vst3Block& block, const Wired<Sample>& w) {
+    const uint64_t written = carriesAudio(block) ? 3 : silencedOutputs(block);
+    const std::size_t frames = static_cast<std::size_t>(std::max(block.frames, 0));
+    uint64_t silent = 0;
+    for (int c = 0; c < 2; ++c) {
+        const Sample* channel = w.outputs[c];
+        if ((written >> c & 1) != 0 &&
+            std::all_of(channel, channel + frames, [](Sample s) { return s == Sample(0); })) {
+            silent |= uint64_t{1} << c;
+        }
+    }
+    return silent;
 }
 
 // Plays the blocks on a fresh thread, where both instances are the first of their modules (or,
@@ -231,11 +304,13 @@ std::vector<std::string> differences(double rate, const std::vector<Vst3Block>& 
                 Wired<Sample> got = wire<Sample>(blocks[b], static_cast<int>(b));
                 playReference(reference, blocks[b], expected);
                 std::string problem;
-                if (playVst3(plugin, blocks[b], got, problem) != vst3::kResultOk) {
-                    found.push_back(where + "process did not answer kResultOk");
-                }
+                const uint64_t flags = playVst3(plugin, blocks[b], got, problem);
                 if (!problem.empty()) {
                     found.push_back(where + problem);
+                }
+                if (flags != silentOutputs(blocks[b], got)) {
+                    found.push_back(where + "silence flags " + std::to_string(flags) +
+                                    " are not those of the output");
                 }
                 for (std::size_t k = 0; k < got.buffers.size(); ++k) {
                     if (!got.buffers[k]->sameAs(*expected.buffers[k])) {
@@ -328,11 +403,14 @@ TYPED_TEST(Vst3Render, UnknownIdsAndOddValuesInChangesMatchTheVst2Module) {
     }
 }
 
-// A block without frames or without two channels each way applies its changes and moves
-// nothing else: no sample written, the engine where it was.
-TYPED_TEST(Vst3Render, BlocksWithoutAudioOnlyApplyTheirChanges) {
+// A block the module cannot run applies its changes and leaves the engine where it was. It
+// touches no sample when it brings nothing to run (no frames, no channel) or says a sample size
+// other than the one set up, whose buffers might be of either size; without a stereo pair it
+// silences the outputs it reaches.
+TYPED_TEST(Vst3Render, BlocksWithoutAStereoPairApplyTheirChangesAndSilenceWhatTheyReach) {
     for (const Audio audio :
-         {Audio::ZeroFrames, Audio::NoBuses, Audio::NoChannels, Audio::NullChannel}) {
+         {Audio::ZeroFrames, Audio::NoBuses, Audio::NoChannels, Audio::NullChannel, Audio::NoInput,
+          Audio::MonoInput, Audio::MonoOutput, Audio::OtherSize, Audio::UnknownSize}) {
         SCOPED_TRACE(static_cast<int>(audio));
         const int32_t frames = audio == Audio::ZeroFrames ? 0 : 64;
         expectNone(differences<TypeParam>(
@@ -343,6 +421,24 @@ TYPED_TEST(Vst3Render, BlocksWithoutAudioOnlyApplyTheirChanges) {
                       {0, Audio::NoBuses, {{8, 0, 0.05}}},
                       {300}}));
     }
+}
+
+// With Output at 0 the 64-bit path gives exact zeros, and the flags say so from the block on
+// which they start; the 32-bit path dithers, so nothing there is ever silent.
+TYPED_TEST(Vst3Render, SilenceFlagsNameExactlyTheChannelsLeftAllZeros) {
+    using larkvane::kOutput;
+    const std::vector<Vst3Block> blocks = {{128, Audio::Separate, {{kOutput, 0, 0.0}}},
+                                           {128, Audio::InPlace},
+                                           {128, Audio::Separate, {{kOutput, 64, 0.5}}},
+                                           {128}};
+    expectNone(differences<TypeParam>(44100.0, blocks));
+    Vst3Instance plugin(kModule);
+    constexpr bool wide = sizeof(TypeParam) == sizeof(double);
+    plugin.start(44100.0, wide ? vst3::kSample64 : vst3::kSample32);
+    std::string problem;
+    Wired<TypeParam> w = wire<TypeParam>(blocks[0], 0);
+    EXPECT_EQ(playVst3(plugin, blocks[0], w, problem), wide ? 3u : 0u);
+    EXPECT_EQ(problem, "");
 }
 
 } // namespace

@@ -382,15 +382,19 @@ TEST(AudioPathAllocation, ClapBlocksWithEventsNeitherAllocateNorLock) {
 }
 
 // The VST3 module's audio thread: blocks split at parameter changes, blocks that only bring
-// changes, both sample sizes; and the requests of a host's other threads.
+// changes, both sample sizes, blocks it silences or refuses; and the requests of a host's other
+// threads.
 TEST(AudioPathAllocation, Vst3ProcessingNeitherAllocatesNorLocks) {
     using larkvane::host::ChangePoint;
     using larkvane::host::HostParameterChanges;
     using larkvane::host::StereoBus;
     for (const Setting& setting : kSettings) {
         SCOPED_TRACE(setting.name);
+        // One instance per sample size: each processes only the size it was set up for.
         const larkvane::host::Vst3Instance plugin(LARKVANE_VST3_MODULE_PATH);
+        const larkvane::host::Vst3Instance wide(LARKVANE_VST3_MODULE_PATH);
         plugin.start(setting.rate, vst3::kSample32);
+        wide.start(setting.rate, vst3::kSample64);
         std::vector<ChangePoint> points;
         for (int32_t i = 0; i < 10; ++i) {
             points.push_back({static_cast<vst3::ParamID>(i), 0, setting.values[i]});
@@ -413,10 +417,14 @@ TEST(AudioPathAllocation, Vst3ProcessingNeitherAllocatesNorLocks) {
             auto dataF = larkvane::host::processData(&busInF, &busOutF, frames, &blockChanges);
             auto dataD = larkvane::host::processData(&busInD, &busOutD, frames, &blockChanges);
             auto flush = larkvane::host::processData<float>(nullptr, nullptr, 0, &blockChanges);
+            auto noInput =
+                larkvane::host::processData<float>(nullptr, &busOutF, frames, &blockChanges);
             Window window;
             plugin.processor()->process(dataF);
-            plugin.processor()->process(dataD);
+            wide.processor()->process(dataD);
             plugin.processor()->process(flush);
+            plugin.processor()->process(noInput);
+            plugin.processor()->process(dataD);
             window.stop();
             total += allocations;
             totalLocks += locks;

@@ -153,8 +153,12 @@ const BadCase kCases[] = {
      [](const ScratchFolder& f) {
          writeGoodInput(f, "in.wav");
          mkdir(f.file("out.wav").c_str(), 0755);
-         return BadRun{
-             {f.file("in.wav"), "-o", f.file("out.wav")}, "it is a folder", f.file("out.wav"), {}};
+         // A folder where a file's name was meant: the command line is wrong.
+         return BadRun{{f.file("in.wav"), "-o", f.file("out.wav")},
+                       "is a folder: end it with / to render into it",
+                       f.file("out.wav"),
+                       {},
+                       2};
      }},
     {"WriteFails",
      [](const ScratchFolder& f) {

@@ -68,9 +68,10 @@ TEST(Interrupted, AtAnyStepLeavesTheOldOutputOrTheNewOne) {
                 EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.wav", "out.wav"}));
                 const std::vector<uint8_t> now = fileBytes(folder.file("out.wav"));
                 if (now == old) {
-                    EXPECT_NE(run.err.find("discarded the unfinished 'out.wav' (an earlier file of "
-                                           "that name is intact)"),
-                              std::string::npos)
+                    // Before the output's temporary file is made, there is nothing to discard.
+                    EXPECT_TRUE(run.err.find("discarded the unfinished 'out.wav' (an earlier file "
+                                             "of that name is intact)") != std::string::npos ||
+                                run.err.find(": nothing was written") != std::string::npos)
                         << run.err;
                 } else {
                     EXPECT_EQ(now, rendered) << "the new output, complete";

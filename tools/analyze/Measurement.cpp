@@ -3,6 +3,7 @@
 #include "ToneAnalysis.h"
 #include "tools/host/PluginHost.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace larkvane::analyze {
@@ -76,12 +77,18 @@ bool measureSetting(const std::string& modulePath, const std::vector<text::Assig
     }
     result.names.clear();
     result.displays.clear();
-    for (int i = 0; i < kParameterCount && i < plugin->parameterCount(); ++i) {
+    result.values.clear();
+    for (int i = 0; i < plugin->parameterCount(); ++i) {
         result.names.push_back(plugin->parameterName(i));
         result.displays.push_back(plugin->parameterDisplay(i));
-        result.values[i] = plugin->getParameter(i);
+        result.values.push_back(plugin->getParameter(i));
     }
-    result.figures = deriveFigures(result.values, options.sampleRate);
+    result.figures.reset();
+    if (options.larkvaneFigures && result.values.size() == kParameterCount) {
+        ParameterValues values{};
+        std::copy(result.values.begin(), result.values.end(), values.begin());
+        result.figures = deriveFigures(values, options.sampleRate);
+    }
     const TonePlanOptions plan = planOptions(options);
     ModuleTarget responseTarget(*plugin);
     result.response = measureResponse(responseTarget, plan, kLibraryMaths);

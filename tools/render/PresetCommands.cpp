@@ -206,8 +206,10 @@ void savePreset(host::PluginHost& plugin, const RenderOptions& o) {
         out.commit();
         return;
     }
-    if (!o.input.empty() && !namesStandardStream(o.input) && sameExistingFile(path, o.input)) {
-        throw RenderError("will not write preset '" + path + "': it is the input file");
+    for (const std::string& input : o.inputs) {
+        if (!namesStandardStream(input) && sameExistingFile(path, input)) {
+            throw RenderError("will not write preset '" + path + "': it is an input file");
+        }
     }
     checkReplaceable(path, plugin.uniqueId(), o.force);
     if (const std::optional<Preset> bank = bankToSaveInto(plugin, o)) {

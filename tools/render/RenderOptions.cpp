@@ -68,14 +68,14 @@ const CLI::Validator kFiniteNumber(
     "", "finite");
 
 // The last line of --help: the installed guide page when the program runs from an install
-// (<prefix>/bin beside <prefix>/share/doc/larkvane), else where the page lies in the source.
+// (<prefix>/bin beside <prefix>/share/doc/larkvane/docs), else where the page lies in the source.
 std::string guideLine() {
-    const std::string installed = host::programFolder() + "../share/doc/larkvane/rendering.md";
+    const std::string installed = host::programFolder() + "../share/doc/larkvane/docs/rendering.md";
     char resolved[PATH_MAX] = {};
     if (realpath(installed.c_str(), resolved) != nullptr) {
         return std::string("Full guide: ") + resolved;
     }
-    return "Full guide: docs/rendering.md (installed: PREFIX/share/doc/larkvane/rendering.md)";
+    return "Full guide: docs/rendering.md (installed: PREFIX/share/doc/larkvane/docs/rendering.md)";
 }
 
 // A number the tool takes only from `low` to `high`.
@@ -207,6 +207,14 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                      "last step before the file is written",
                      "DBFS", -120.0, 0.0)
         ->each([&o](const std::string&) { o.normalize = true; });
+    app.add_option_function<double>(
+           "--rate", [&o](const double& hz) { o.rate = hz; },
+           "The output file's rate, 8000 to 768000 Hz, converted by the resampler of "
+           "--oversample (default: the input's); with --analyze, the rate to measure at "
+           "(default 44100)")
+        ->type_name("HZ")
+        ->check(kFiniteNumber);
+    analyze::addAnalyzeOptions(app, o.analysis);
 }
 
 } // namespace larkvane::render

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -50,10 +51,25 @@ bool namesStandardStream(const std::string& name) {
 }
 
 int spoolStandardInput() {
-    const int fd = unlinkedTemporaryFile("read standard input");
-    if (!copyAll(STDIN_FILENO, fd) || lseek(fd, 0, SEEK_SET) != 0) {
+    // Read once: a run opens its input more than once (to plan it, then to render it).
+    static std::mutex lock;
+    static int spool = -1;
+    std::lock_guard<std::mutex> hold(lock);
+    if (spool < 0) {
+        const int fd = unlinkedTemporaryFile("read standard input");
+        if (!copyAll(STDIN_FILENO, fd)) {
+            const int error = errno;
+            close(fd);
+            throw RenderError("cannot read standard input: " + systemError(error));
+        }
+        spool = fd;
+    }
+    const int fd = dup(spool);
+    if (fd < 0 || lseek(fd, 0, SEEK_SET) != 0) {
         const int error = errno;
-        close(fd);
+        if (fd >= 0) {
+            close(fd);
+        }
         throw RenderError("cannot read standard input: " + systemError(error));
     }
     return fd;
