@@ -6,6 +6,7 @@
 #include "FuzzHost.h"
 #include "FuzzValues.h"
 #include "core/HostDouble.h"
+#include "core/ParameterTable.h"
 #include "tools/host/PortedModules.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr uint32_t kAudioPorts = 4;
-constexpr uint32_t kControls = 10;
+constexpr uint32_t kControls = larkvane::kParameterCount;
 constexpr uint32_t kBuffers = 4;
 constexpr uint32_t kUnconnected = kBuffers;
 
@@ -60,8 +61,10 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     }
     std::array<uint32_t, kAudioPorts> wiring;
     wiring.fill(kUnconnected);
-    std::array<float, kControls> controls = {0.6f, 0.8f, 0.7f, 0.5f, 0.7f,
-                                             0.4f, 0.8f, 0.4f, 0.8f, 0.8f};
+    std::array<float, kControls> controls{};
+    for (uint32_t i = 0; i < kControls; ++i) {
+        controls[i] = larkvane::kParameterTable[i].defaultValue;
+    }
     std::array<bool, kControls> connected{};
     for (uint32_t i = 0; i < kControls; ++i) {
         connected[i] = data.ConsumeBool();

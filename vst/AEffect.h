@@ -162,6 +162,8 @@ enum EffectOpcode : int32_t {
     effGetTailSize = 52,
     effGetParameterProperties = 56,
     effGetVstVersion = 58,
+    effEditKeyDown = 59,
+    effEditKeyUp = 60,
     effStartProcess = 71,
     effStopProcess = 72,
     effSetProcessPrecision = 77,
@@ -176,7 +178,21 @@ enum HostOpcode : int32_t {
     audioMasterIdle = 3,
     audioMasterWantMidi = 6,
     audioMasterGetTime = 7,
+    audioMasterSizeWindow = 15,
+    audioMasterUpdateDisplay = 42,
+    audioMasterBeginEdit = 43,
+    audioMasterEndEdit = 44,
 };
+
+// The editor's rectangle, as effEditGetRect hands it over (by the address of one the plug-in
+// keeps).
+struct ERect {
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+static_assert(sizeof(ERect) == 8, "ERect size");
 
 enum PlugCategory : int32_t {
     kPlugCategUnknown = 0,

@@ -9,7 +9,8 @@ namespace larkvane {
 static_assert(kProgramNameLength == vst::kMaxProgNameLen, "program names fit the host's buffer");
 
 Larkvane::Larkvane(vst::audioMasterCallback host) noexcept
-    : AudioEffectX(host, 0, kParameterCount), core_(), capabilities_() {
+    : AudioEffectX(host, 0, kParameterCount), core_(), capabilities_(), meters_(),
+      editorHost_(*this), editorRect_() {
     capabilities_ = {"plugAsChannelInsert", "plugAsSend", "x2in2out"};
     setNumInputs(2);
     setNumOutputs(2);
@@ -18,18 +19,36 @@ Larkvane::Larkvane(vst::audioMasterCallback host) noexcept
     canDoubleReplacing(true);
     programsAreChunks(true);
     setInitialDelay(static_cast<int32_t>(kLatencyFrames));
+    hasEditor(true);
 }
 
 Larkvane::~Larkvane() = default;
 
+namespace {
+
+// Input peaks before the block, output peaks after: a host may process in place.
+template <typename Sample>
+void processMetered(PluginCore& core, PeakMeters& meters, Sample** inputs, Sample** outputs,
+                    int32_t frames) {
+    if (inputs != nullptr) {
+        meters.record(inputs[0], inputs[1], nullptr, nullptr, frames);
+    }
+    core.process(inputs, outputs, frames);
+    if (outputs != nullptr) {
+        meters.record(nullptr, nullptr, outputs[0], outputs[1], frames);
+    }
+}
+
+} // namespace
+
 void Larkvane::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
     core_.setSampleRate(getSampleRate());
-    core_.process(inputs, outputs, sampleFrames);
+    processMetered(core_, meters_, inputs, outputs, sampleFrames);
 }
 
 void Larkvane::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) {
     core_.setSampleRate(getSampleRate());
-    core_.process(inputs, outputs, sampleFrames);
+    processMetered(core_, meters_, inputs, outputs, sampleFrames);
 }
 
 void Larkvane::setParameter(int32_t index, float value) {
@@ -108,6 +127,43 @@ int32_t Larkvane::canDo(const char* text) {
 
 int32_t Larkvane::getPlugCategory() {
     return vst::kPlugCategEffect;
+}
+
+bool Larkvane::editGetRect(vst::ERect** rect) {
+    int width = 0, height = 0;
+    editor_.size(width, height);
+    editorRect_.top = 0;
+    editorRect_.left = 0;
+    editorRect_.bottom = static_cast<int16_t>(height);
+    editorRect_.right = static_cast<int16_t>(width);
+    *rect = &editorRect_;
+    return true;
+}
+
+bool Larkvane::editOpen(void* parent) {
+    if (!editor_.open(editorHost_, &meters_, reinterpret_cast<uintptr_t>(parent))) {
+        return false;
+    }
+    int width = 0, height = 0;
+    editor_.size(width, height);
+    sizeWindow(width, height);
+    return true;
+}
+
+void Larkvane::editClose() {
+    editor_.close();
+}
+
+void Larkvane::editIdle() {
+    editor_.idle();
+}
+
+// Only characters reach the editor this way (a value being typed); everything else goes back.
+bool Larkvane::onKeyDown(int32_t character, intptr_t, float) {
+    if (character < 0x20 || character > 0x7e) {
+        return false;
+    }
+    return editor_.key(editor::EditorKey::Character, static_cast<char32_t>(character), 0);
 }
 
 } // namespace larkvane

@@ -4,7 +4,9 @@
 // also asked from threads that round another way, and each such thread must get its mode back.
 
 #include "ClapScript.h"
+#include "ClapStream.h"
 #include "FormatModules.h"
+#include "dsp/ParameterIndex.h"
 #include "tests/support/BitView.h"
 #include "tests/support/FreshThread.h"
 #include "tools/host/FormatInstance.h"
@@ -31,7 +33,7 @@ using larkvane::host::FailurePolicy;
 using larkvane::host::Vst3Instance;
 using larkvane::test::bitsOf;
 
-constexpr uint32_t kParameters = 10;
+constexpr uint32_t kParameters = larkvane::kParameterCount;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct RoundingMode {
@@ -290,6 +292,73 @@ TEST(HostAnswers, ARateIsTheNearestFloatInEveryMode) {
             EXPECT_EQ(rendered(path, rate, mode), expected) << path;
         }
     }
+}
+
+struct StreamCase {
+    std::size_t size;
+    std::size_t step;
+    std::size_t failAt; // byte at which every later call fails
+    bool restores;
+};
+
+// Exactly one chunk, however the stream cuts it, is a state; a shorter or longer stream, or one
+// that fails within the chunk, is not. Both formats with streams answer alike.
+constexpr StreamCase kStreams[] = {
+    {40, 40, SIZE_MAX, true}, {40, 1, SIZE_MAX, true},  {40, 7, SIZE_MAX, true},
+    {0, 40, SIZE_MAX, false}, {39, 1, SIZE_MAX, false}, {41, 40, SIZE_MAX, false},
+    {41, 1, SIZE_MAX, false}, {80, 8, SIZE_MAX, false}, {40, 5, 20, false},
+    {40, 8, 0, false},
+};
+
+TEST(HostAnswers, StateIsExactlyOneChunkInEveryStreamingFormat) {
+    larkvane::test::onFreshThread([] {
+        const VstInstance vst(44100.0f);
+        for (int32_t i = 0; i < static_cast<int32_t>(kParameters); ++i) {
+            vst.setParameter(i, 0.05f + 0.09f * static_cast<float>(i));
+        }
+        const std::vector<uint8_t> chunk = vst.chunk();
+        const std::vector<float> defaults = VstInstance(44100.0f).parameters();
+        for (const StreamCase& c : kStreams) {
+            SCOPED_TRACE(testing::Message()
+                         << c.size << " bytes, " << c.step << " per call, failing at " << c.failAt);
+            std::vector<uint8_t> bytes(c.size);
+            for (std::size_t i = 0; i < c.size; ++i) {
+                bytes[i] = chunk[i % chunk.size()];
+            }
+            Vst3Instance vst3(LARKVANE_VST3_MODULE);
+            larkvane::host::HostStream vst3Stream(bytes, static_cast<int32_t>(c.step));
+            if (c.failAt != SIZE_MAX) {
+                vst3Stream.failFromCall(static_cast<int32_t>(c.failAt / c.step));
+            }
+            EXPECT_EQ(vst3.component()->setState(&vst3Stream) == vst3::kResultTrue, c.restores)
+                << "VST3";
+            const ClapInstance clap(clapModule(), 44100.0, FailurePolicy::raise);
+            ClapStream clapStream{bytes};
+            clapStream.step = c.step;
+            clapStream.failAt = c.failAt;
+            const clap::InputStream in = clapStream.input();
+            EXPECT_EQ(clap.state().load(clap.plugin(), &in), c.restores) << "CLAP";
+            for (uint32_t id = 0; id < kParameters; ++id) {
+                const float expected =
+                    c.restores ? vst.getParameter(static_cast<int32_t>(id)) : defaults[id];
+                EXPECT_EQ(bitsOf(static_cast<float>(vst3.controller()->getParamNormalized(id))),
+                          bitsOf(expected))
+                    << "VST3, parameter " << id;
+                EXPECT_EQ(bitsOf(static_cast<float>(clap.parameter(id))), bitsOf(expected))
+                    << "CLAP, parameter " << id;
+            }
+            if (c.restores) {
+                larkvane::host::HostStream saved({}, static_cast<int32_t>(c.step));
+                EXPECT_EQ(vst3.component()->getState(&saved), vst3::kResultTrue);
+                EXPECT_EQ(saved.bytes(), chunk) << "VST3 saved";
+                ClapStream clapSaved;
+                clapSaved.step = c.step;
+                const clap::OutputStream out = clapSaved.output();
+                EXPECT_TRUE(clap.state().save(clap.plugin(), &out));
+                EXPECT_EQ(clapSaved.bytes, chunk) << "CLAP saved";
+            }
+        }
+    });
 }
 
 std::string clapPortName(const ClapInstance& clap, bool isInput) {

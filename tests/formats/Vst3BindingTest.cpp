@@ -5,6 +5,7 @@
 #include "FormatModules.h"
 #include "core/ParameterTable.h"
 #include "core/PluginIdentity.h"
+#include "core/StateChunk.h"
 #include "tests/support/BitView.h"
 #include "tests/support/UnusualValues.h"
 #include "tools/host/Vst3Host.h"
@@ -142,7 +143,7 @@ TEST(Vst3Factory, MakesOnlyItsClassAndOnlyWithAnInterfaceItHas) {
     // A host may ask for the controller first.
     ASSERT_EQ(f->createInstance(info.cid, iidOf(kIEditControllerIid), &object), kResultOk);
     auto* controller = static_cast<IEditController*>(object);
-    EXPECT_EQ(controller->getParameterCount(), 10);
+    EXPECT_EQ(controller->getParameterCount(), larkvane::kParameterCount);
     EXPECT_EQ(controller->release(), 0u);
 }
 
@@ -498,9 +499,13 @@ TEST(Vst3State, ShortLongOrUnreadableStateChangesNothing) {
     }
     const std::vector<float> before = valuesOf(c);
     const BadStateCase cases[] = {
-        {"empty", 0, -1},          {"one byte", 1, -1},    {"one short", 39, -1},
-        {"one long", 41, -1},      {"two chunks", 80, -1}, {"refused at once", 40, 0},
-        {"refused midway", 40, 3},
+        {"empty", 0, -1},
+        {"one byte", 1, -1},
+        {"one short", larkvane::kChunkSize - 1, -1},
+        {"one long", larkvane::kChunkSize + 1, -1},
+        {"two chunks", 2 * larkvane::kChunkSize, -1},
+        {"refused at once", larkvane::kChunkSize, 0},
+        {"refused midway", larkvane::kChunkSize, 3},
     };
     for (const BadStateCase& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -531,9 +536,10 @@ TEST(Vst3State, OddValuesInAChunkRestoreAsInTheVst2Module) {
         VstInstance reference(44100.0f);
         Vst3Instance plugin(kModule);
         const float nan = std::numeric_limits<float>::quiet_NaN();
-        const float odd[10] = {2.0f,  -1.0f,  nan,        -nan, larkvane::test::kInfinity,
-                               -0.0f, 1e-45f, 1.0000001f, 0.5f, -larkvane::test::kInfinity};
-        std::vector<uint8_t> chunk(40);
+        const float odd[larkvane::kParameterCount] = {
+            2.0f,  -1.0f,  nan,        -nan, larkvane::test::kInfinity,
+            -0.0f, 1e-45f, 1.0000001f, 0.5f, -larkvane::test::kInfinity};
+        std::vector<uint8_t> chunk(larkvane::kChunkSize);
         std::memcpy(chunk.data(), odd, sizeof odd); // little-endian, as the chunk is
         reference.setChunk(chunk);
         HostStream stream(chunk, 5);
