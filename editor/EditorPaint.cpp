@@ -318,7 +318,7 @@ void Editor::State::paint(Canvas& canvas) {
     if (meets(canvas, l.transfer)) {
         paintTransfer(*this, canvas);
     }
-    if (meters != nullptr && meets(canvas, l.meters)) {
+    if (meets(canvas, l.meters)) {
         paintMeters(*this, canvas);
     }
     for (const GroupBox& g : l.groups) {

@@ -9,6 +9,7 @@
 #include "vst/AEffect.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -109,7 +110,6 @@ TEST_F(VstEditorTest, OpensIntoTheHostsWindowShowingTheEditorsImage) {
     const std::vector<Window> windows = editorWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windowName(windows[0]), "Larkvane");
-    plugin->dispatch(vst::effEditIdle);
     ValuesOf values(*plugin);
     larkvane::editor::Editor reference(values, nullptr);
     reference.computeCurvesNow();
@@ -117,8 +117,17 @@ TEST_F(VstEditorTest, OpensIntoTheHostsWindowShowingTheEditorsImage) {
     reference.draw();
     ASSERT_EQ(reference.width(), width);
     ASSERT_EQ(reference.height(), height);
-    EXPECT_TRUE(windowPixels(windows[0], width, height) == reference.pixels().pixels)
-        << "the window does not show the editor's image";
+    // The editor's own thread measures the curves; idle shows them once they are in. The
+    // deadline only guards against a hang.
+    bool same = false;
+    for (int tries = 0; tries < 2000 && !same; ++tries) {
+        plugin->dispatch(vst::effEditIdle);
+        same = windowPixels(windows[0], width, height) == reference.pixels().pixels;
+        if (!same) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_TRUE(same) << "the window does not show the editor's image";
 
     EXPECT_EQ(plugin->dispatch(vst::effEditClose), 1);
     EXPECT_TRUE(editorWindows().empty());
