@@ -33,6 +33,9 @@ using larkvane::host::HostStream;
 using larkvane::host::utf16Of;
 using larkvane::host::Vst3Instance;
 
+constexpr ParamID kParameters = larkvane::kParameterCount;
+constexpr auto kChunk = static_cast<int32_t>(larkvane::kChunkSize);
+
 const std::string kModule = LARKVANE_VST3_MODULE;
 
 IPluginFactory* factory() {
@@ -306,7 +309,7 @@ TEST(Vst3Parameters, ListTheTableAsAutomatableValuesFromZeroToOne) {
 TEST(Vst3Parameters, UnknownIdsChangeNothing) {
     Vst3Instance plugin(kModule);
     IEditController* c = plugin.controller();
-    for (const ParamID id : {10u, 11u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    for (const ParamID id : {kParameters, kParameters + 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(c->setParamNormalized(id, 0.5), kInvalidArgument);
         EXPECT_EQ(c->getParamNormalized(id), 0.0);
@@ -458,8 +461,8 @@ TEST(Vst3State, IsTheVst2ChunkThroughStreamsOfAnyStep) {
                                             0.5f, 0.25f, 0.75f, 0.6f, 0.05f};
         setAll(saver.controller(), reference, setting);
         const std::vector<uint8_t> expected = reference.chunk();
-        ASSERT_EQ(expected.size(), 40u);
-        for (const int32_t step : {1, 3, 7, 39, 40, 1000}) {
+        ASSERT_EQ(expected.size(), larkvane::kChunkSize);
+        for (const int32_t step : {1, 3, 7, kChunk - 1, kChunk, 1000}) {
             SCOPED_TRACE(testing::Message() << step << " bytes per call");
             HostStream saved({}, step);
             ASSERT_EQ(saver.component()->getState(&saved), kResultOk);

@@ -1,6 +1,7 @@
 // Every request the plug-in answers, with the answer a host gets, and the silence of all others.
 
 #include "HostHarness.h"
+#include "core/StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_P(RequestTableTest, AnswersAsTheInterfaceDefines) {
     char text[128] = "x2in2out";
     void* chunkOut = nullptr;
     std::vector<uint8_t> chunkIn = instance.chunk();
-    ASSERT_EQ(chunkIn.size(), 40u);
+    ASSERT_EQ(chunkIn.size(), larkvane::kChunkSize);
     void* ptr = nullptr;
     switch (r.ptr) {
     case Pointer::none:
