@@ -288,6 +288,8 @@ tresult LarkvaneComponent::getParamValueByString(ParamID id, TChar* text, ParamV
 }
 
 // Every parameter runs from 0 to 1, so plain and normalised values are one.
+static_assert(everyRangeIsZeroToOne(), "a normalised value is the parameter's value");
+
 ParamValue LarkvaneComponent::normalizedParamToPlain(ParamID id, ParamValue value) {
     return findParameterById(id) != nullptr ? value : 0.0;
 }

@@ -84,6 +84,26 @@ TEST(Interrupted, AtAnyStepLeavesTheOldOutputOrTheNewOne) {
     }
 }
 
+// With no file of the output's name before, none is said to be intact.
+TEST(Interrupted, ClaimsNoEarlierFileWhereThereWasNone) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 48000, 0.05, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const std::vector<std::string> args = {"in.wav", "-o", "out.wav", "--block", "256"};
+    int discarded = 0;
+    interruptEveryStep(args, SIGINT, folder.path(), [&](const RunResult& run) {
+        EXPECT_EQ(run.err.find("intact"), std::string::npos) << run.err;
+        if (run.err.find("discarded the unfinished 'out.wav'\n") != std::string::npos) {
+            ++discarded;
+            EXPECT_EQ(folder.names(), std::vector<std::string>{"in.wav"});
+        } else if (run.err.find("the output was finished") != std::string::npos) {
+            unlink(folder.file("out.wav").c_str());
+        } else {
+            EXPECT_NE(run.err.find(": nothing was written"), std::string::npos) << run.err;
+        }
+    });
+    EXPECT_GT(discarded, 0) << "a render of ten blocks is interrupted while it writes";
+}
+
 TEST(Interrupted, BatchLeavesOnlyCompleteFiles) {
     ScratchFolder folder;
     mkdir(folder.file("out").c_str(), 0755);

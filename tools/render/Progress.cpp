@@ -54,6 +54,25 @@ std::string nonFiniteNote(int64_t count) {
                             " NaN or infinite (passed to the plug-in as they are)";
 }
 
+namespace {
+
+// Output is a plain gain after everything else, so dividing it by the peak brings the peak to
+// full scale; rounded down to three decimals, so that the setting as typed stays within.
+std::string clipNote(const RenderSummary& s) {
+    if (s.outputSetting <= 0.0) {
+        return "clipped in the file";
+    }
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "clipped in the file: lower Output by %.1f dB, from %.3g to %.3f, to keep it "
+                  "whole",
+                  20.0 * std::log10(s.peak), s.outputSetting,
+                  std::floor(s.outputSetting / s.peak * 1000.0) / 1000.0);
+    return text;
+}
+
+} // namespace
+
 std::string summaryLine(const RenderSummary& s) {
     if (s.kept) {
         return s.input + " -> " + s.output + ": kept the existing file (--no-clobber)";
@@ -66,7 +85,7 @@ std::string summaryLine(const RenderSummary& s) {
     }
     char line[64];
     std::snprintf(line, sizeof line, "%.2f s", s.seconds);
-    const std::string clipped = s.integerFile && s.peak > 1.0 ? " (clipped in the file)" : "";
+    const std::string clipped = s.integerFile && s.peak > 1.0 ? " (" + clipNote(s) + ")" : "";
     return s.input + " -> " + s.output + ": " + line + ", peak " + peakText(s.peak) + clipped +
            nonFiniteNote(s.nonFiniteInputs) + ", " + speed +
            (s.module.empty() ? "" : ", module " + s.module);

@@ -37,10 +37,12 @@ struct RenderSummary {
     std::string module;          // the plug-in file that rendered it
     int64_t nonFiniteInputs = 0; // input samples that were NaN or infinite
     bool kept = false;           // --no-clobber found the output there and rendered nothing
+    double outputSetting = -1.0; // Larkvane's Output (a plain gain) as rendered; -1: none
 };
 
 // "in.wav -> out.wav: 12.50 s, peak -3.1 dBFS, 87.2x real time, module /usr/lib/vst/larkvane.so";
-// for a kept output, what was kept.
+// for a kept output, what was kept. An integer file that clipped is said to, with the Output
+// setting that keeps the peak within full scale when there is one.
 std::string summaryLine(const RenderSummary& summary);
 
 // ", 3 input samples NaN or infinite (passed to the plug-in as they are)"; nothing for none.

@@ -20,6 +20,7 @@
 #include "core/PluginIdentity.h"
 #include "tools/host/ModuleLocation.h"
 #include "tools/host/PluginHost.h"
+#include "tools/text/ParameterAssignment.h"
 
 #include <chrono>
 #include <cmath>
@@ -145,6 +146,10 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o, c
     summary.module = host::fullPath(plugin.modulePath());
     summary.integerFile = integerBits(job.format.encoding) != 0;
     summary.nonFiniteInputs = stats.nonFiniteInputs;
+    if (isLarkvane(plugin)) {
+        const int output = text::findParameterName(plugin.parameterNames(), "Output");
+        summary.outputSetting = output >= 0 ? plugin.getParameter(output) : -1.0;
+    }
     return summary;
 }
 
