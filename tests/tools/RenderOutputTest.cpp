@@ -1,6 +1,7 @@
 // The tool's output against the module driven directly, and the files it writes.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,7 @@ struct ExactCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const ExactCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class ExactRender : public ::testing::TestWithParam<ExactCase> {};
 
@@ -112,10 +111,6 @@ struct FormatCase {
     int outputFormat;
     double tolerance; // largest difference from the float render, clipped to full scale
 };
-
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OutputFormat : public ::testing::TestWithParam<FormatCase> {};
 

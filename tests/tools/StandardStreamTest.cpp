@@ -2,6 +2,7 @@
 // and errors stay on standard error, so a pipe carries nothing but the audio.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,7 @@ struct StreamFormat {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const StreamFormat& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 // Each format in and out through pipes: libsndfile alone writes neither WAV nor AIFF to a pipe
 // and loses sync reading FLAC from one, so these are the cases that matter.
@@ -130,10 +129,6 @@ struct BadStream {
     int status;
     std::string message;
 };
-
-void PrintTo(const BadStream& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StreamRefuses : public ::testing::TestWithParam<BadStream> {};
 
