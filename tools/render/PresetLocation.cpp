@@ -60,7 +60,7 @@ std::vector<std::string> presetFolders() {
 }
 
 std::string findPreset(const std::string& given) {
-    if (given.find('/') != std::string::npos || access(given.c_str(), F_OK) == 0) {
+    if (given == "-" || given.find('/') != std::string::npos || access(given.c_str(), F_OK) == 0) {
         return given;
     }
     const std::string wanted = presetKey(given);

@@ -9,21 +9,54 @@ namespace larkvane::render {
 ProgressBar::ProgressBar(bool enabled, int64_t totalFrames, std::FILE* stream)
     : enabled_(enabled && totalFrames > 0), total_(totalFrames), stream_(stream) {}
 
+namespace {
+
+std::string clock(int64_t seconds) {
+    char text[32];
+    if (seconds >= 3600) {
+        std::snprintf(
+            text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+            static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
+    }
+    return text;
+}
+
+} // namespace
+
+std::string timeText(double elapsedSeconds, int64_t done, int64_t total) {
+    const auto elapsed = static_cast<int64_t>(elapsedSeconds);
+    std::string left = "--:--";
+    if (done > 0 && total >= done) {
+        const double rest =
+            elapsedSeconds * static_cast<double>(total - done) / static_cast<double>(done);
+        left = clock(static_cast<int64_t>(std::ceil(rest)));
+    }
+    return clock(elapsed) + " elapsed, " + left + " left";
+}
+
 void ProgressBar::update(int64_t framesDone, const std::string& note) {
     if (!enabled_) {
         return;
     }
     const int percent = static_cast<int>(std::min<int64_t>(100, framesDone * 100 / total_));
-    if (percent == shown_ && note == note_) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
+    const auto seconds = static_cast<int64_t>(elapsed.count());
+    if (percent == shown_ && seconds == shownSeconds_ && note == note_) {
         return;
     }
     shown_ = percent;
+    shownSeconds_ = seconds;
     note_ = note;
     constexpr int kWidth = 40;
     const int filled = percent * kWidth / 100;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kWidth - filled), '.');
-    std::fprintf(stream_, "\rrendering [%s] %3d%%%s", bar.c_str(), percent, note.c_str());
+    std::fprintf(stream_, "\rrendering [%s] %3d%%  %s%s\033[K", bar.c_str(), percent,
+                 timeText(elapsed.count(), std::min(framesDone, total_), total_).c_str(),
+                 note.c_str());
     std::fflush(stream_);
 }
 

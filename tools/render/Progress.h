@@ -1,13 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace larkvane::render {
 
-// A one-line bar on a terminal, redrawn only when the shown percentage changes; silent when
-// disabled. finish() clears the line so the summary starts on a clean one.
+// A one-line bar on a terminal with the time taken and an estimate of the time left, as sox
+// and ffmpeg show them, redrawn only when what it shows changes; silent when disabled.
+// finish() clears the line so the summary starts on a clean one.
 class ProgressBar {
   public:
     ProgressBar(bool enabled, int64_t totalFrames, std::FILE* stream = stderr);
@@ -21,8 +23,14 @@ class ProgressBar {
     int64_t total_;
     std::FILE* stream_;
     int shown_ = -1;
+    int64_t shownSeconds_ = -1;
     std::string note_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
+
+// "0:07 elapsed, 0:21 left" for `done` of `total` after `elapsedSeconds`; "--:--" left while
+// nothing is done to estimate from. Minutes run past 59; hours show from the first.
+std::string timeText(double elapsedSeconds, int64_t done, int64_t total);
 
 // Whether standard error is a terminal a bar can be drawn on.
 bool stderrIsTerminal();

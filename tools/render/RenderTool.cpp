@@ -22,6 +22,7 @@
 #include "tools/host/PluginHost.h"
 #include "tools/text/ParameterAssignment.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -230,6 +231,12 @@ void checkRequest(const RenderOptions& o) {
     if (namesStandardStream(o.savePreset) && namesStandardStream(o.output)) {
         throw UsageError("--save-preset - and -o - would both write standard output");
     }
+    const bool presetOnStandardInput =
+        namesStandardStream(o.preset) || namesStandardStream(o.listPrograms);
+    if (presetOnStandardInput &&
+        std::find(o.inputs.begin(), o.inputs.end(), "-") != o.inputs.end()) {
+        throw UsageError("the preset and the audio cannot both come from standard input (-)");
+    }
     checkOutputRequest(o);
 }
 
@@ -242,7 +249,10 @@ int run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     const bool noInput = o.inputs.empty();
     const bool nothingToRender =
         noInput && !o.demo && (o.list || !o.savePreset.empty() || !o.listPrograms.empty());
-    if (!analyzing && noInput && !o.demo && !nothingToRender && standardInputCarriesData()) {
+    const bool presetOnStandardInput =
+        namesStandardStream(o.preset) || namesStandardStream(o.listPrograms);
+    if (!analyzing && noInput && !o.demo && !nothingToRender && !presetOnStandardInput &&
+        standardInputCarriesData()) {
         throw UsageError("standard input is a pipe or a file, and no input is named: give - to "
                          "render it (larkvane-render - -o OUT), or --demo for the built-in demo");
     }
