@@ -93,10 +93,14 @@ const ToneMaths& editorToneMaths() {
 Curves measureCurves(const ParameterValues& values, ToneCancel cancel) {
     Curves c;
     c.values = values;
-    EngineTarget response(values);
-    c.response = measureResponse(response, editorTonePlan(), editorToneMaths(), cancel);
+    // The two curves share nothing: the response on a thread of its own halves the wait.
+    std::thread responseThread([&c, &values, cancel] {
+        EngineTarget response(values);
+        c.response = measureResponse(response, editorTonePlan(), editorToneMaths(), cancel);
+    });
     EngineTarget transfer(values);
     c.transfer = measureSweep(transfer, editorTonePlan(), editorToneMaths(), cancel);
+    responseThread.join();
     c.complete = !stopped(cancel);
     return c;
 }

@@ -81,11 +81,10 @@ void Editor::State::setValues(const ParameterValues& next) {
             any = true;
         }
     }
-    if (!any) {
-        return;
+    if (any && presetLabel() != shownPreset) {
+        shownPreset = presetLabel();
+        invalidate(layout.presetButton);
     }
-    // The preset's name follows every value.
-    invalidate(layout.presetButton);
 }
 
 // ---- the editor's interface ----
@@ -99,6 +98,7 @@ Editor::Editor(EditorHost& host, PeakMeters* meters, double scale)
     }
     state_->setValues(v);
     state_->figures = settingFigures(v, editorTonePlan().sampleRate);
+    state_->shownPreset = state_->presetLabel();
 }
 
 Editor::~Editor() {

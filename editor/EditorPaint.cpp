@@ -102,7 +102,7 @@ void paintHeader(Editor::State& st, Canvas& canvas) {
     const Box& b = l.presetButton;
     panel(canvas, b, s, st.menuOpen ? kKnob : kPanel);
     st.font.draw(canvas, b.x + 10 * s, b.y + b.height * 0.5 + st.font.capHeight(l.fontNormal) * 0.5,
-                 "Preset: " + st.presetLabel(), l.fontNormal, kText);
+                 "Preset: " + st.shownPreset, l.fontNormal, kText);
     // The arrow that says it opens.
     const double ax = b.right() - 18 * s;
     const double ay = b.y + b.height * 0.5;

@@ -50,7 +50,8 @@ struct Editor::State {
         bool error = false; // the text typed is no value
     } field;
     bool menuOpen = false;
-    int menuRow = 0; // the preset the keys or the pointer point at
+    std::string shownPreset; // the name on the preset button
+    int menuRow = 0;         // the preset the keys or the pointer point at
 
     std::array<float, 4> meterLevel{}; // in L, in R, out L, out R: linear, falling back slowly
     std::array<bool, 4> clipped{};
