@@ -64,6 +64,8 @@ static_assert(kVst2UniqueId == 0x6c6b766e, "the VST 2.4 code is 'lkvn'");
 // Our own URN: there is no web address behind the plug-in, and an LV2 URI need not resolve.
 constexpr const char* kLv2Uri = "urn:moorwright:larkvane";
 constexpr const char* kLv2PresetUriPrefix = "urn:moorwright:larkvane:preset:";
+// The LV2 bundle's editor, in its own module beside the plug-in's.
+constexpr const char* kLv2UiUri = "urn:moorwright:larkvane:editor";
 
 // LV2 versions have no major number, and a minor version of 0 or an odd one marks a development
 // build. Each product minor release counts as one step from 1.0 onwards, doubled so the LV2

@@ -19,6 +19,15 @@ constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#>
                                   "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
 
+constexpr const char* kUiPrefix = "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+
+// The prefixes with ui: added, for the files that name the editor.
+std::string prefixesWithUi() {
+    std::string text = kPrefixes;
+    text.erase(text.size() - 1);
+    return text + kUiPrefix;
+}
+
 std::string presetUri(const FactoryPreset& preset) {
     return std::string("<") + kLv2PresetUriPrefix + preset.slug + ">";
 }
@@ -57,9 +66,11 @@ std::string turtleDecimal(float value) {
     return result;
 }
 
-std::string manifestTurtle(const std::string& binaryFile) {
-    std::string text = kPrefixes;
+std::string manifestTurtle(const std::string& binaryFile, const std::string& uiBinaryFile) {
+    std::string text = prefixesWithUi();
     text += std::string("<") + kLv2Uri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + binaryFile +
+            "> ;\n    rdfs:seeAlso <larkvane.ttl> .\n";
+    text += std::string("\n<") + kLv2UiUri + ">\n    a ui:X11UI ;\n    ui:binary <" + uiBinaryFile +
             "> ;\n    rdfs:seeAlso <larkvane.ttl> .\n";
     for (const FactoryPreset& preset : kFactoryPresets) {
         text += "\n" + presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo <" + kLv2Uri +
@@ -70,7 +81,7 @@ std::string manifestTurtle(const std::string& binaryFile) {
 }
 
 std::string pluginTurtle() {
-    std::string text = kPrefixes;
+    std::string text = prefixesWithUi();
     text += std::string("<") + kLv2Uri +
             ">\n    a lv2:Plugin , lv2:SimulatorPlugin , doap:Project ;\n"
             "    doap:name \"" +
@@ -85,6 +96,9 @@ std::string pluginTurtle() {
             std::to_string(kLv2MicroVersion) +
             " ;\n"
             "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+            "    ui:ui <" +
+            kLv2UiUri +
+            "> ;\n"
             "    lv2:port ";
     const char* separator = "";
     for (const AudioPortName& port : kAudioPortNames) {
@@ -95,6 +109,14 @@ std::string pluginTurtle() {
         text += " , " + controlPort(i);
     }
     text += " .\n";
+    // The editor needs the host's idle calls; the parent, resizing, touch and the instance (for
+    // the meters) it uses where given.
+    text += std::string("\n<") + kLv2UiUri +
+            ">\n    a ui:X11UI ;\n"
+            "    lv2:requiredFeature ui:idleInterface ;\n"
+            "    lv2:optionalFeature ui:parent , ui:resize , ui:touch ,\n"
+            "        <http://lv2plug.in/ns/ext/instance-access> ;\n"
+            "    lv2:extensionData ui:idleInterface .\n";
     return text;
 }
 

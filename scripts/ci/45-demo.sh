@@ -34,6 +34,17 @@ for f in .vst/larkvane.so .lv2/larkvane.lv2/manifest.ttl .ladspa/larkvane.so .cl
   share/doc/larkvane/docs/rendering.md share/doc/larkvane/docs/images/default.png; do
   check "installed ~/$f" test -s "$home/$f"
 done
+# The user's pages name only what the quick start builds, but for the benchmarks and tests, which
+# they say how to build.
+for f in $(grep -ohE 'build/[A-Za-z0-9_./-]+' README.md docs/rendering.md docs/daw.md \
+  docs/formats.md docs/sound.md | sed 's/[.,;:)]*$//' | sort -u); do
+  case $f in build/bench/* | build/tests/*) continue ;; esac
+  check "scripts/demo built $f, which the guide names" test -e "$f"
+done
+# The README's word for it: Debian's ~/.profile puts an existing ~/bin on PATH at login.
+check "a login's ~/.profile puts ~/bin on PATH" env -i HOME="$home/login" PATH=/usr/bin:/bin bash -c \
+  'mkdir -p "$HOME/bin" && cp /etc/skel/.profile "$HOME/.profile" && . "$HOME/.profile" &&
+   [[ :$PATH: == *:$HOME/bin:* ]]'
 # As a user types them once ~/bin is on PATH (Debian's ~/.profile puts it there): man finds the
 # page through PATH, and --help ends with the installed guide page.
 check "man larkvane-render" env -u MANPATH HOME="$home" PATH="$home/bin:$PATH" \

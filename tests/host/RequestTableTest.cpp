@@ -2,6 +2,7 @@
 
 #include "HostHarness.h"
 #include "core/StateChunk.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,7 @@ struct Request {
     intptr_t answer;
 };
 
-void PrintTo(const Request& r, std::ostream* os) {
-    *os << r.name;
-}
+using larkvane::test::operator<<;
 
 constexpr float kRate = 48000.0f;
 

@@ -8,6 +8,10 @@
 #include "tests/support/DefaultSetting.h"
 #include "tools/host/ClapHost.h"
 #include "tools/host/Vst3Host.h"
+#ifdef LARKVANE_LIVE_APP
+#include "core/FactoryPresets.h"
+#include "tools/live/LiveEngine.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -464,5 +468,34 @@ TEST(AudioPathAllocation, Vst3StateAndTextRequestsNeitherAllocateNorLock) {
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(locks.load(), 0);
 }
+
+#ifdef LARKVANE_LIVE_APP
+// The live app's process callback, all of it but JACK's own buffer calls: a change taken from
+// the control side, program changes, the mono input, bypass and mute, at the periods JACK uses.
+TEST(AudioPathAllocation, LiveProcessCallbackNeitherAllocatesNorLocks) {
+    larkvane::live::LiveEngine engine(larkvane::tableDefaults(), 48000.0f);
+    StereoBuffer<float> in(4096), out(4096);
+    fill(in, 4096);
+    larkvane::ParameterValues changed = larkvane::tableDefaults();
+    changed[larkvane::kCompres] = 0.95f;
+    uint32_t frameTime = 0;
+    for (const uint32_t period : {16u, 32u, 64u, 256u, 1024u, 4096u}) {
+        for (int step = 0; step < 6; ++step) {
+            engine.change(changed); // the control side may allocate; the callback may not
+            engine.setMono(step % 2 == 0);
+            engine.setBypass(step == 3);
+            engine.setMute(step == 4);
+            Window callback;
+            engine.selectFactoryPreset(step % 4, frameTime);
+            engine.process({in.left.data(), in.right.data(), out.left.data(), out.right.data(),
+                            period, frameTime});
+            frameTime += period;
+            callback.stop();
+            EXPECT_EQ(allocations.load(), 0) << period;
+            EXPECT_EQ(locks.load(), 0) << period;
+        }
+    }
+}
+#endif
 
 } // namespace

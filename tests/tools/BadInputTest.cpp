@@ -2,6 +2,7 @@
 // no partial output and never touches the input.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ struct BadCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const BadCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 void writeGoodInput(const ScratchFolder& folder, const std::string& name) {
     writeAudio(folder.file(name), testTone(2, 44100, 0.5, kPcm16));

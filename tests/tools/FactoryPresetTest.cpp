@@ -5,6 +5,7 @@
 #include "ToolHarness.h"
 #include "core/FactoryPresets.h"
 #include "core/ParameterTable.h"
+#include "tests/support/CaseName.h"
 #include "tools/presets/PresetFiles.h"
 
 #include <gtest/gtest.h>
@@ -196,9 +197,7 @@ struct BankCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const BankCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class BankRestores : public ::testing::TestWithParam<BankCase> {};
 
@@ -255,10 +254,6 @@ struct BadBank {
     std::vector<std::string> pick;
     std::string message;
 };
-
-void PrintTo(const BadBank& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BankRejects : public ::testing::TestWithParam<BadBank> {};
 

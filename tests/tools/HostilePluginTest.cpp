@@ -340,7 +340,7 @@ TEST(ForeignNames, ThatCollideAreListedAndSetByIndex) {
     EXPECT_NE(byIndex.out.find(" 0  Gainstag  0.25 "), std::string::npos) << byIndex.out;
 
     const RunResult pastTheEnd = runRender({"--plugin", module, "--list", "--set", "6=0.5"});
-    expectRefusal(pastTheEnd, 2, "--set '6=0.5': no parameter is called '6'");
+    expectRefusal(pastTheEnd, 2, "--set '6=0.5': index out of range 0\u20135");
 }
 
 } // namespace

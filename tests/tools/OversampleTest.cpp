@@ -4,6 +4,7 @@
 #include "GuidePages.h"
 #include "ToolHarness.h"
 
+#include "tests/support/CaseName.h"
 #include "tools/render/Resampler.h"
 
 #include <gtest/gtest.h>
@@ -122,9 +123,7 @@ struct RateCase {
     double tailSeconds;
 };
 
-void PrintTo(const RateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class RatesAndLengths : public ::testing::TestWithParam<RateCase> {};
 
@@ -172,10 +171,6 @@ struct BadRate {
     std::vector<std::string> args;
     std::string message;
 };
-
-void PrintTo(const BadRate& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RateRejects : public ::testing::TestWithParam<BadRate> {};
 
@@ -229,10 +224,6 @@ struct RateWarning {
     std::vector<std::string> args;
     std::string warning; // "" for none
 };
-
-void PrintTo(const RateWarning& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RateWarnings : public ::testing::TestWithParam<RateWarning> {};
 

@@ -3,6 +3,7 @@
 #include "PresetBytes.h"
 #include "ToolHarness.h"
 #include "core/StateChunk.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/DefaultSetting.h"
 
 #include <gtest/gtest.h>
@@ -123,9 +124,7 @@ struct BadSetting {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const BadSetting& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class SetRejects : public ::testing::TestWithParam<BadSetting> {};
 
@@ -191,10 +190,6 @@ struct DawPreset {
     std::vector<uint8_t> bytes;
 };
 
-void PrintTo(const DawPreset& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class DawPresetRestores : public ::testing::TestWithParam<DawPreset> {};
 
 TEST_P(DawPresetRestores, TheStateItHolds) {
@@ -226,10 +221,6 @@ struct BadPreset {
     std::vector<uint8_t> bytes;
     std::string message;
 };
-
-void PrintTo(const BadPreset& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::vector<uint8_t> cut(std::vector<uint8_t> bytes, std::size_t size) {
     bytes.resize(size);
@@ -321,10 +312,6 @@ struct ExistingFile {
 };
 
 constexpr const char* kNotOurs = "with a preset: it is not a preset of this plug-in";
-
-void PrintTo(const ExistingFile& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SavePresetOver : public ::testing::TestWithParam<ExistingFile> {};
 

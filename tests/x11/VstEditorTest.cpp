@@ -2,6 +2,7 @@
 // private Xvfb, driven as Ardour and MusE drive it, and what reached the screen and the host.
 
 #include "EditorDisplay.h"
+#include "ReferenceImage.h"
 
 #include "editor/Editor.h"
 #include "tools/host/Module.h"
@@ -9,6 +10,7 @@
 #include "vst/AEffect.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -45,19 +47,6 @@ std::vector<HostCall> takeCalls() {
     const std::lock_guard<std::mutex> lock(callsMutex);
     return std::exchange(calls, {});
 }
-
-// The editor's image at the instance's values, drawn here with no window.
-class ValuesOf final : public larkvane::editor::EditorHost {
-  public:
-    explicit ValuesOf(const PluginInstance& instance) : instance_(instance) {}
-    float parameterValue(int index) const override { return instance_.getParameter(index); }
-    void beginEdit(int) override {}
-    void performEdit(int, float) override {}
-    void endEdit(int) override {}
-
-  private:
-    const PluginInstance& instance_;
-};
 
 class VstEditorTest : public larkvane::test::EditorDisplayTest {
   protected:
@@ -109,16 +98,21 @@ TEST_F(VstEditorTest, OpensIntoTheHostsWindowShowingTheEditorsImage) {
     const std::vector<Window> windows = editorWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windowName(windows[0]), "Larkvane");
-    plugin->dispatch(vst::effEditIdle);
-    ValuesOf values(*plugin);
-    larkvane::editor::Editor reference(values, nullptr);
-    reference.computeCurvesNow();
-    reference.idle();
-    reference.draw();
-    ASSERT_EQ(reference.width(), width);
-    ASSERT_EQ(reference.height(), height);
-    EXPECT_TRUE(windowPixels(windows[0], width, height) == reference.pixels().pixels)
-        << "the window does not show the editor's image";
+    const larkvane::editor::PixelBuffer reference =
+        larkvane::test::referenceImage(plugin->parameters());
+    // The editor's own thread measures the curves; idle shows them once they are in. The
+    // deadline only guards against a hang.
+    bool same = false;
+    for (int tries = 0; tries < 2000 && !same; ++tries) {
+        plugin->dispatch(vst::effEditIdle);
+        ASSERT_EQ(reference.width, width);
+        ASSERT_EQ(reference.height, height);
+        same = windowPixels(windows[0], width, height) == reference.pixels;
+        if (!same) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_TRUE(same) << "the window does not show the editor's image";
 
     EXPECT_EQ(plugin->dispatch(vst::effEditClose), 1);
     EXPECT_TRUE(editorWindows().empty());

@@ -68,6 +68,9 @@ BatchFile planJob(const RenderOptions& o, const std::string& input, std::FILE* w
         file.format = outputFormat(o, source->format());
         file.output = outputPath(o, input, file.format.container);
         const RenderRates rates = ratesOf(o, *source);
+        if (const std::string problem = rateProblem(file.format, rates.output); !problem.empty()) {
+            throw UsageError(problem);
+        }
         file.frames =
             (source->frames() + std::llround(o.tailSeconds * source->sampleRate())) * o.oversample;
         const std::string warning = rateWarning(rates);

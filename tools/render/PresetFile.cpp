@@ -343,7 +343,7 @@ std::size_t bankSlotFor(const Preset& bank, const std::string& choice,
     }
     if (number < 0) {
         for (std::size_t i = 0; i < count; ++i) {
-            if (text::lowercase(bank.programs[i].name) == text::lowercase(choice)) {
+            if (text::nameKey(bank.programs[i].name) == text::nameKey(choice)) {
                 return i;
             }
         }
@@ -376,7 +376,7 @@ const BankProgram& chooseBankProgram(const Preset& bank, const std::string& choi
     }
     if (number < 0) {
         for (const BankProgram& program : bank.programs) {
-            if (text::lowercase(program.name) == text::lowercase(choice)) {
+            if (text::nameKey(program.name) == text::nameKey(choice)) {
                 return program;
             }
         }

@@ -51,7 +51,8 @@ Exit status (the same with several inputs: the worst of the files):
   1        a file or the disk failed: an input or preset missing, unreadable, damaged or
            not fitting, a write that failed, a module that does not load or is not Larkvane
   2        the command line is wrong: it does not parse, or names a parameter, value, format,
-           bit depth or output the tool cannot use; nothing is written for it
+           bit depth or output the tool cannot use (a folder where a file's name belongs, a
+           rate the output's container cannot hold); nothing is written for it
   128+n    ended by signal n: 130 SIGINT, 143 SIGTERM, 129 SIGHUP (the unfinished outputs are
            removed, and a line says what was finished), 141 SIGPIPE (the reader of standard
            output went away; nothing is printed))";
@@ -104,7 +105,8 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
     });
 
     app.add_option("INPUT", o.inputs,
-                   "WAV, AIFF, FLAC or Ogg file, mono or stereo; - reads standard input "
+                   "WAV, AIFF, FLAC or Ogg file (or any other libsndfile reads: CAF, W64, AU, "
+                   "MP3, ...; those render to WAV), mono or stereo; - reads standard input "
                    "(default: the built-in demo; a pipe without - is not read). Several files "
                    "render one by one, each into the -o folder (or beside itself)")
         ->type_name("FILE");
@@ -123,16 +125,18 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "1; several as NAME=VALUE,NAME=VALUE; repeatable")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
-    app.add_option("-p,--preset", o.preset,
-                   "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk "
-                   "bank, or a bank of programs: its current program unless --program); a "
-                   "name that is no file finds an installed factory preset "
-                   "(clean-and-dark, \"Heavy and bright\", larkvane-factory)")
+    app.add_option(
+           "-p,--preset", o.preset,
+           "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk "
+           "bank, or a bank of programs: its current program unless --program); a "
+           "name that is no file finds an installed factory preset "
+           "(clean-and-dark, \"Heavy and bright\", larkvane-factory); - reads standard input")
         ->type_name("FILE|NAME");
-    app.add_option("--program", o.program,
-                   "The program of a --preset bank to load: its number, counted from 1, or "
-                   "its name in any case (default: the bank's current program); with "
-                   "--save-preset into a bank, the program to replace or add")
+    app.add_option(
+           "--program", o.program,
+           "The program of a --preset bank to load: its number, counted from 1, or "
+           "its name in any case, hyphens for spaces (default: the bank's current program); with "
+           "--save-preset into a bank, the program to replace or add")
         ->type_name("NUMBER|NAME");
     app.add_option("--save-preset", o.savePreset,
                    "Save the resulting settings as an .fxp program file, or as one program "

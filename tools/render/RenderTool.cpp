@@ -20,7 +20,9 @@
 #include "core/PluginIdentity.h"
 #include "tools/host/ModuleLocation.h"
 #include "tools/host/PluginHost.h"
+#include "tools/text/ParameterAssignment.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -145,6 +147,10 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o, c
     summary.module = host::fullPath(plugin.modulePath());
     summary.integerFile = integerBits(job.format.encoding) != 0;
     summary.nonFiniteInputs = stats.nonFiniteInputs;
+    if (isLarkvane(plugin)) {
+        const int output = text::findParameterName(plugin.parameterNames(), "Output");
+        summary.outputSetting = output >= 0 ? plugin.getParameter(output) : -1.0;
+    }
     return summary;
 }
 
@@ -225,6 +231,12 @@ void checkRequest(const RenderOptions& o) {
     if (namesStandardStream(o.savePreset) && namesStandardStream(o.output)) {
         throw UsageError("--save-preset - and -o - would both write standard output");
     }
+    const bool presetOnStandardInput =
+        namesStandardStream(o.preset) || namesStandardStream(o.listPrograms);
+    if (presetOnStandardInput &&
+        std::find(o.inputs.begin(), o.inputs.end(), "-") != o.inputs.end()) {
+        throw UsageError("the preset and the audio cannot both come from standard input (-)");
+    }
     checkOutputRequest(o);
 }
 
@@ -237,7 +249,10 @@ int run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     const bool noInput = o.inputs.empty();
     const bool nothingToRender =
         noInput && !o.demo && (o.list || !o.savePreset.empty() || !o.listPrograms.empty());
-    if (!analyzing && noInput && !o.demo && !nothingToRender && standardInputCarriesData()) {
+    const bool presetOnStandardInput =
+        namesStandardStream(o.preset) || namesStandardStream(o.listPrograms);
+    if (!analyzing && noInput && !o.demo && !nothingToRender && !presetOnStandardInput &&
+        standardInputCarriesData()) {
         throw UsageError("standard input is a pipe or a file, and no input is named: give - to "
                          "render it (larkvane-render - -o OUT), or --demo for the built-in demo");
     }

@@ -13,6 +13,12 @@ bool namesStandardStream(const std::string& name);
 // Throws RenderError.
 int spoolStandardInput();
 
+// An input file opened for reading: standard input for "-"; a pipe (a FIFO, /dev/stdin, a
+// shell's <(...)) read to its end once into a spool as standard input is, so that the reader
+// can seek and the file can be opened again; anything else opened as it is. -1 with errno set
+// when it does not open; throws RenderError when a pipe cannot be read.
+int openInput(const std::string& path);
+
 // An unlinked temporary file for output bound for standard output, which gets it only when it
 // is complete (copyToStandardOutput). Throws RenderError.
 int makeOutputSpool();
