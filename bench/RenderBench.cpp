@@ -44,7 +44,7 @@ class Scratch {
 larkvane::render::RenderOptions renderOptions() {
     static Scratch scratch;
     larkvane::render::RenderOptions options;
-    options.input = scratch.input();
+    options.inputs = {scratch.input()};
     options.output = scratch.folder() + "/out.wav";
     options.plugin = LARKVANE_MODULE_PATH;
     options.quiet = true;

@@ -51,7 +51,7 @@ void process(larkvane::Larkvane& plugin, Stereo<double>& in, Stereo<double>& out
 template <typename Sample> void blockTime(benchmark::State& state, Signal signal, bool heaviest) {
     auto plugin = std::make_unique<larkvane::Larkvane>(nullptr);
     if (heaviest) {
-        for (int32_t i = 0; i < 10; ++i) {
+        for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
             plugin->setParameter(i, 1.0f);
         }
     }

@@ -3,6 +3,7 @@
 #include "Extensions.h"
 
 #include "core/HostText.h"
+#include "core/PortNames.h"
 
 #include <cstring>
 
@@ -22,7 +23,7 @@ bool portInfo(const clap::Plugin*, uint32_t index, bool isInput, clap::AudioPort
     }
     std::memset(info, 0, sizeof *info);
     info->id = kMainPortId;
-    copyHostText(info->name, isInput ? "Input" : "Output", clap::kNameSize - 1);
+    copyHostText(info->name, busName(isInput), clap::kNameSize - 1);
     // The two sizes may not be mixed: one block is one sample size throughout.
     info->flags =
         clap::kPortIsMain | clap::kPortSupports64Bits | clap::kPortRequiresCommonSampleSize;

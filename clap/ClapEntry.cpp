@@ -2,6 +2,7 @@
 
 #include "ClapAbi.h"
 #include "ClapPlugin.h"
+#include "core/CountDown.h"
 #include "core/HostText.h"
 #include "core/PluginIdentity.h"
 
@@ -36,10 +37,7 @@ bool entryInit(const char*) {
 }
 
 void entryDeinit() {
-    int open = openInits.load(std::memory_order_acquire);
-    while (open > 0 &&
-           !openInits.compare_exchange_weak(open, open - 1, std::memory_order_acq_rel)) {
-    }
+    countDown(openInits);
 }
 
 bool entryIsOpen() {

@@ -3,8 +3,10 @@
 #include "Extensions.h"
 #include "ParameterEvents.h"
 #include "StereoBuffers.h"
+#include "core/HostDouble.h"
+#include "core/LatencyAndTail.h"
 #include "core/ParameterChanges.h"
-#include "core/RateAsFloat.h"
+#include "core/SilentChannels.h"
 #include "core/ZeroFilledInstance.h"
 
 namespace larkvane {
@@ -83,7 +85,7 @@ bool ClapPlugin::activate(double sampleRate) noexcept {
     if (active_) {
         return false;
     }
-    core_.setSampleRate(rateAsFloat(sampleRate));
+    core_.setSampleRate(floatFromHostDouble(sampleRate));
     active_ = true;
     return true;
 }
@@ -115,12 +117,13 @@ int32_t ClapPlugin::process(const clap::Process* process) noexcept {
     }
     if (buffers.is64) {
         processWithChanges(core_, buffers.inputs64, buffers.outputs64, frames, changes);
+        process->audioOutputs[0].constantMask = silentChannels(buffers.outputs64, 2, frames);
     } else {
         processWithChanges(core_, buffers.inputs32, buffers.outputs32, frames, changes);
+        process->audioOutputs[0].constantMask = silentChannels(buffers.outputs32, 2, frames);
     }
-    // The dither keeps every channel moving: never constant, and never quiet enough to sleep.
-    process->audioOutputs[0].constantMask = 0;
-    return clap::kProcessContinue;
+    // Never quiet enough to sleep: the tail does not end.
+    return kTailEnds ? clap::kProcessContinueIfNotQuiet : clap::kProcessContinue;
 }
 
 void ClapPlugin::flush(const clap::InputEvents* events) noexcept {

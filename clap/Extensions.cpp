@@ -1,6 +1,7 @@
 #include "Extensions.h"
 
 #include "core/HostText.h"
+#include "core/LatencyAndTail.h"
 
 #include <cstdint>
 
@@ -8,18 +9,17 @@ namespace larkvane {
 
 namespace {
 
-uint32_t noLatency(const clap::Plugin*) {
-    return 0;
+uint32_t latency(const clap::Plugin*) {
+    return kLatencyFrames;
 }
 
-// The dither, and the hiss at high Compres, keep the output moving however long the input has
-// been silent: the tail never ends.
-uint32_t endlessTail(const clap::Plugin*) {
-    return INT32_MAX;
+// INT32_MAX and beyond mean a tail that never ends.
+uint32_t tail(const clap::Plugin*) {
+    return kTailEnds ? 0 : INT32_MAX;
 }
 
-constexpr clap::PluginLatency kLatency = {noLatency};
-constexpr clap::PluginTail kTail = {endlessTail};
+constexpr clap::PluginLatency kLatency = {latency};
+constexpr clap::PluginTail kTail = {tail};
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "ParameterEvents.h"
 
+#include "core/HostDouble.h"
 #include "core/ParameterTable.h"
-#include "core/StoredValue.h"
 
 #include <cstdint>
 
@@ -40,7 +40,7 @@ void ParameterEvents::findNextChange() noexcept {
             continue;
         }
         index_ = static_cast<int32_t>(event->paramId);
-        value_ = storedValue(event->value);
+        value_ = floatFromHostDouble(event->value);
         offset_ = header->time < INT32_MAX ? static_cast<int32_t>(header->time) : INT32_MAX;
         return;
     }

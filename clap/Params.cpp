@@ -3,13 +3,12 @@
 
 #include "ClapPlugin.h"
 #include "Extensions.h"
+#include "core/DisplayText.h"
+#include "core/HostDouble.h"
 #include "core/HostText.h"
 #include "core/ParameterTable.h"
-#include "core/ParameterText.h"
-#include "core/StoredValue.h"
-#include "dsp/FloatingPointMode.h"
+#include "core/TypedText.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace larkvane {
@@ -29,8 +28,8 @@ bool parameterInfo(const clap::Plugin*, uint32_t index, clap::ParamInfo* info) {
     info->id = index;
     info->flags = clap::kParamIsAutomatable;
     copyHostText(info->name, row.name, clap::kNameSize - 1);
-    info->minValue = 0.0;
-    info->maxValue = 1.0;
+    info->minValue = row.minimum;
+    info->maxValue = row.maximum;
     info->defaultValue = row.defaultValue;
     return true;
 }
@@ -48,24 +47,17 @@ bool valueToText(const clap::Plugin*, clap::Id id, double value, char* display, 
     if (findParameterById(id) == nullptr || display == nullptr || capacity == 0) {
         return false;
     }
-    // The host's interface thread may treat subnormals as zero; the text must still show the
-    // value's sign.
-    const StandardFloatingPointMode mode;
-    char text[kDisplayTextChars + 1] = {};
-    formatParameterValue(storedValue(value), text, kDisplayTextChars);
-    copyHostText(display, text, capacity - 1);
+    writeDisplayText(floatFromHostDouble(value), display, capacity - 1);
     return true;
 }
 
-// What a user types becomes a value in range: a host sends such values back as events, and
-// none of them may be a NaN.
 bool textToValue(const clap::Plugin*, clap::Id id, const char* display, double* value) {
-    float parsed = 0.0f;
-    if (findParameterById(id) == nullptr || value == nullptr ||
-        !parseParameterValue(display, &parsed) || std::isnan(parsed)) {
+    const ParameterInfo* parameter = findParameterById(id);
+    float typed = 0.0f;
+    if (parameter == nullptr || value == nullptr || !typedValue(*parameter, display, &typed)) {
         return false;
     }
-    *value = parsed < 0.0f ? 0.0 : (parsed > 1.0f ? 1.0 : parsed);
+    *value = typed;
     return true;
 }
 

@@ -5,6 +5,11 @@
 option(LARKVANE_WERROR "Treat warnings in Larkvane's own code as errors" ON)
 add_library(larkvane_warnings INTERFACE)
 target_compile_options(larkvane_warnings INTERFACE -Wall -Wextra $<$<BOOL:${LARKVANE_WERROR}>:-Werror>)
+# Once the sanitizers instrument it, GCC's maybe-uninitialized analysis reports false positives
+# inside the standard library itself (std::regex's std::function members).
+if(LARKVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(larkvane_warnings INTERFACE -Wno-maybe-uninitialized)
+endif()
 
 function(larkvane_link_warnings directory)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)

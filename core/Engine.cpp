@@ -7,8 +7,8 @@ namespace larkvane {
 
 namespace {
 template <typename Sample>
-void processAny(EngineState& state, const ParameterValues& parameters, float sampleRate,
-                const Sample* const* inputs, Sample* const* outputs, int32_t frames) {
+void setUpThenProcessFrames(EngineState& state, const ParameterValues& parameters, float sampleRate,
+                            const Sample* const* inputs, Sample* const* outputs, int32_t frames) {
     const StandardFloatingPointMode mode;
     // The set-up runs for every call, also one of no frames; the frame loops skip those.
     const BlockCoefficients k = makeBlockCoefficients(parameters, sampleRate, state.powers);
@@ -18,12 +18,12 @@ void processAny(EngineState& state, const ParameterValues& parameters, float sam
 
 void processBlock(EngineState& state, const ParameterValues& parameters, float sampleRate,
                   const float* const* inputs, float* const* outputs, int32_t frames) {
-    processAny(state, parameters, sampleRate, inputs, outputs, frames);
+    setUpThenProcessFrames(state, parameters, sampleRate, inputs, outputs, frames);
 }
 
 void processBlock(EngineState& state, const ParameterValues& parameters, float sampleRate,
                   const double* const* inputs, double* const* outputs, int32_t frames) {
-    processAny(state, parameters, sampleRate, inputs, outputs, frames);
+    setUpThenProcessFrames(state, parameters, sampleRate, inputs, outputs, frames);
 }
 
 } // namespace larkvane

@@ -72,6 +72,16 @@ constexpr bool defaultsWithinRange() {
 }
 static_assert(defaultsWithinRange(), "every default lies in its range");
 
+// Formats with a normalised value of their own (VST3) can take it as the value itself.
+constexpr bool everyRangeIsZeroToOne() {
+    for (const ParameterInfo& row : kParameterTable) {
+        if (row.minimum != 0.0f || row.maximum != 1.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 constexpr bool isValidParameterIndex(int32_t index) {
     return index >= 0 && index < kParameterCount;
 }

@@ -22,6 +22,7 @@ class PluginCore {
 
     void setParameter(int32_t index, float value) { parameters_.set(index, value); }
     float getParameter(int32_t index) const { return parameters_.get(index); }
+    ParameterValues parameterValues() const { return parameters_.snapshot(); }
 
     // Keeps the first kProgramNameLength characters; a null name is the empty one.
     void setProgramName(const char* name) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FourCharCode.h"
+
 #include <array>
 #include <cstdint>
 
@@ -56,19 +58,14 @@ constexpr int32_t vendorVersionOf(ProductVersion v) {
 }
 constexpr int32_t kVendorVersion = vendorVersionOf(kVersion);
 
-// A VST 2.4 four-character code: the first character in the highest byte.
-constexpr int32_t fourCharacterCode(char a, char b, char c, char d) {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(a)) << 24) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(b)) << 16) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(c)) << 8) |
-                                static_cast<uint32_t>(static_cast<unsigned char>(d)));
-}
-constexpr int32_t kVst2UniqueId = fourCharacterCode('l', 'k', 'v', 'n');
+constexpr int32_t kVst2UniqueId = fourCharCode('l', 'k', 'v', 'n');
 static_assert(kVst2UniqueId == 0x6c6b766e, "the VST 2.4 code is 'lkvn'");
 
 // Our own URN: there is no web address behind the plug-in, and an LV2 URI need not resolve.
 constexpr const char* kLv2Uri = "urn:moorwright:larkvane";
 constexpr const char* kLv2PresetUriPrefix = "urn:moorwright:larkvane:preset:";
+// The LV2 bundle's editor, in its own module beside the plug-in's.
+constexpr const char* kLv2UiUri = "urn:moorwright:larkvane:editor";
 
 // LV2 versions have no major number, and a minor version of 0 or an odd one marks a development
 // build. Each product minor release counts as one step from 1.0 onwards, doubled so the LV2

@@ -6,7 +6,7 @@
 namespace larkvane {
 
 PortedPlugin::PortedPlugin(float sampleRate) noexcept
-    : core_(), inputs_(), outputs_(), controls_() {
+    : core_(), meters_(), inputs_(), outputs_(), controls_() {
     core_.setSampleRate(sampleRate);
 }
 
@@ -45,7 +45,11 @@ void PortedPlugin::run(uint64_t frames) noexcept {
     constexpr uint64_t kLongestCall = std::numeric_limits<int32_t>::max();
     do {
         const uint64_t framesNow = std::min(frames, kLongestCall);
-        core_.process(inputs, outputs, static_cast<int32_t>(framesNow));
+        const auto framesThisCall = static_cast<int32_t>(framesNow);
+        // Inputs before the block, outputs after: a host may run in place.
+        meters_.record(inputs[0], inputs[1], nullptr, nullptr, framesThisCall);
+        core_.process(inputs, outputs, framesThisCall);
+        meters_.record(nullptr, nullptr, outputs[0], outputs[1], framesThisCall);
         frames -= framesNow;
         for (int c = 0; c < 2; ++c) {
             inputs[c] += framesNow;

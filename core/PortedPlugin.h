@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeakMeters.h"
 #include "PluginCore.h"
 
 #include <cstdint>
@@ -33,9 +34,12 @@ class PortedPlugin {
     void run(uint64_t frames) noexcept;
 
     const PluginCore& core() const { return core_; }
+    // The peaks of each run, for an editor that reaches this instance (LV2 instance-access).
+    PeakMeters& meters() { return meters_; }
 
   private:
     PluginCore core_;
+    PeakMeters meters_;
     const float* inputs_[2];
     float* outputs_[2];
     const float* controls_[kParameterCount];

@@ -9,8 +9,9 @@ namespace larkvane {
 
 namespace {
 constexpr double kInverse44100 = 2.2675736961451248e-05; // the double nearest to 1/44100
-// Below about 24.5 kHz 0.9 / rateScale would pass the golden ratio and the sections would grow
-// without bound; this keeps them damped and leaves every rate from 24806.25 Hz up untouched.
+// 0.9 / rateScale rises as the rate falls; past the golden ratio (below 24529.8 Hz) the sections
+// would grow without bound. The limit keeps them damped and first applies below 0.9 / 1.6 x 44100
+// = 24806.25 Hz: every rate from there up keeps its coefficient.
 constexpr double kMaxStageCoef = 1.6;
 // x^y for a parameter x (a float value in 0..1) and a rate-dependent y, correctly rounded. At
 // the rate 44100 Hz y is 1 or 4, with exact shortcuts: x itself, and the fourth power of a float.

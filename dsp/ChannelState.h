@@ -6,8 +6,9 @@
 namespace larkvane {
 
 // Every memory of one channel, in one lane type: a double for one channel on the plain path, two
-// lanes for both channels side by side in the two-lane path's working copy. Nothing here is ever
-// reset after construction.
+// lanes for both channels side by side in the two-lane path's working copy. Only the signal moves
+// them: no call of the host's clears them, and an engine restarted gets back the state it started
+// from (resetChannelState below makes that state for one channel).
 template <typename Lane> struct ChannelMemories {
     Lane stageA[kMaxStages][kSectionsPerStage];
     Lane stageB[kMaxStages][kSectionsPerStage];

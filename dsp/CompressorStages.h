@@ -48,7 +48,9 @@ inline double gainComputer(double total, ChannelState& state, const BlockCoeffic
         }
         gain = h / r;
     } else {
-        // Also taken for NaN; the clamp below then brings the gain back to 1.0.
+        // Also taken for NaN; the clamp below then brings the gain back to 1.0. The gain recovers
+        // by (threshold + 1.1 - |v|) / r^2, and with |v| at most the threshold that is 1.1 / r^2
+        // or more: the gain always climbs back towards the clamp at 1.0, never stalls.
         const double q = r * r;
         gain = (((threshold + 1.1) - magnitude) + q * g) / q;
     }

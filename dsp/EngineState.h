@@ -16,7 +16,7 @@ struct EngineState {
     SetupPowers powers;
 };
 
-// Zeroed memories, compressor states at rest, random states seeded from seedDraw().
+// Zeroed memories, compressor states at rest, random states seeded from seedRandomState().
 void initEngineState(EngineState& state);
 
 } // namespace larkvane

@@ -1,5 +1,7 @@
 #include "ChunkCheck.h"
 
+#include "core/StateChunk.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -25,7 +27,7 @@ namespace {
 
 std::vector<uint8_t> takeChunk(const Instance& instance, bool isPreset) {
     std::vector<uint8_t> chunk = instance.chunk(isPreset);
-    require(chunk.size() == 40, "effGetChunk did not answer 40");
+    require(chunk.size() == larkvane::kChunkSize, "effGetChunk did not answer the chunk size");
     return chunk;
 }
 

@@ -1,8 +1,10 @@
-// A saved state as a host hands it back: any bytes, any size, either flag. A chunk of 40 bytes
-// or more restores its first 40, each value clamped into 0..1; a shorter one changes nothing.
+// A saved state as a host hands it back: any bytes, any size, either flag. A chunk of the whole
+// size or more restores its first kChunkSize bytes, each value clamped into 0..1; a shorter one
+// changes nothing.
 
 #include "ChunkCheck.h"
 #include "FuzzHost.h"
+#include "core/StateChunk.h"
 
 #include <cmath>
 #include <cstddef>
@@ -38,15 +40,16 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     const std::vector<uint8_t> chunk(bytes + 1, bytes + size);
     const fuzzhost::Instance instance;
     vst::AEffect* e = instance.effect();
-    float before[10];
-    for (int i = 0; i < 10; ++i) {
+    float before[larkvane::kParameterCount];
+    for (int i = 0; i < larkvane::kParameterCount; ++i) {
         before[i] = e->getParameter(e, i);
     }
     fuzzhost::require(fuzzhost::setChunkExact(instance, chunk, isPreset) == 0,
                       "effSetChunk did not answer 0");
-    for (int i = 0; i < 10; ++i) {
-        const float expected =
-            chunk.size() >= 40 ? clampedOnRestore(valueAt(chunk.data(), i)) : before[i];
+    for (int i = 0; i < larkvane::kParameterCount; ++i) {
+        const float expected = chunk.size() >= larkvane::kChunkSize
+                                   ? clampedOnRestore(valueAt(chunk.data(), i))
+                                   : before[i];
         fuzzhost::require(sameBits(e->getParameter(e, i), expected),
                           "a restored value is not the chunk's value clamped into 0..1");
     }

@@ -6,6 +6,7 @@
 
 #include "FuzzHost.h"
 #include "FuzzValues.h"
+#include "core/StateChunk.h"
 #include "tools/host/ClapHost.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ using larkvane::host::ClapEventList;
 using larkvane::host::ClapInstance;
 using larkvane::host::ClapModule;
 
+constexpr uint32_t kParameters = larkvane::kParameterCount;
 constexpr uint32_t kMaxFrames = 1024;
 constexpr std::size_t kGuard = 8;
 
@@ -229,7 +231,7 @@ class Session {
         if (!twin_) {
             return;
         }
-        for (uint32_t i = 0; i < 10; ++i) {
+        for (uint32_t i = 0; i < kParameters; ++i) {
             const float kept = static_cast<float>(clap_.parameter(i));
             const float vst = vst_.getParameter(static_cast<int32_t>(i));
             require(std::memcmp(&kept, &vst, sizeof kept) == 0, "a value differs from the VST's");
@@ -267,7 +269,7 @@ class Session {
             return -1;
         }
         const std::size_t n = std::min(stream.step, static_cast<std::size_t>(size));
-        require(size <= 40, "a state write of more than the chunk");
+        require(size <= larkvane::kChunkSize, "a state write of more than the chunk");
         const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
         stream.bytes.insert(stream.bytes.end(), bytes, bytes + n);
         stream.at += n;
@@ -279,7 +281,7 @@ class Session {
         stream.step = data_.ConsumeIntegralInRange<std::size_t>(0, 48);
         stream.failure = data_.ConsumeIntegralInRange(0, 6);
         stream.failure = stream.failure > 2 ? 0 : stream.failure;
-        stream.failAt = data_.ConsumeIntegralInRange<std::size_t>(0, 44);
+        stream.failAt = data_.ConsumeIntegralInRange<std::size_t>(0, larkvane::kChunkSize + 4);
         return stream;
     }
 
@@ -288,7 +290,8 @@ class Session {
         if (data_.ConsumeBool()) {
             // A saved chunk with some bytes changed, often of the right length.
             stream.bytes = vst_.chunk();
-            stream.bytes.resize(data_.ConsumeIntegralInRange<std::size_t>(0, 44), 0x3F);
+            stream.bytes.resize(
+                data_.ConsumeIntegralInRange<std::size_t>(0, larkvane::kChunkSize + 4), 0x3F);
             for (uint8_t& b : stream.bytes) {
                 if (data_.ConsumeIntegralInRange(0, 7) == 0) {
                     b = data_.ConsumeIntegral<uint8_t>();
@@ -298,19 +301,19 @@ class Session {
             stream.bytes = data_.ConsumeBytes<uint8_t>(data_.ConsumeIntegralInRange(0, 64));
         }
         std::vector<double> before;
-        for (uint32_t i = 0; i < 10; ++i) {
+        for (uint32_t i = 0; i < kParameters; ++i) {
             before.push_back(clap_.parameter(i));
         }
         const clap::InputStream in = {&stream, readStream};
-        const bool whole = stream.bytes.size() == 40 && stream.step > 0 &&
-                           (stream.failure == 0 || stream.failAt > 40);
+        const bool whole = stream.bytes.size() == larkvane::kChunkSize && stream.step > 0 &&
+                           (stream.failure == 0 || stream.failAt > larkvane::kChunkSize);
         const bool loaded = clap_.state().load(clap_.plugin(), &in);
         require(loaded == whole, "a state load answered wrongly for its stream");
         if (loaded) {
             vst_.setChunk(stream.bytes);
             compareValues();
         } else {
-            for (uint32_t i = 0; i < 10; ++i) {
+            for (uint32_t i = 0; i < kParameters; ++i) {
                 const double now = clap_.parameter(i);
                 require(std::memcmp(&now, &before[i], sizeof now) == 0,
                         "a refused state changed a value");
@@ -321,13 +324,16 @@ class Session {
     void saveState() {
         Stream stream = someStream();
         const clap::OutputStream out = {&stream, writeStream};
-        // Writes start at 0, step, 2 step ... below 40; one at or past failAt fails.
-        const bool whole = stream.step > 0 && (stream.failure != 1 ||
-                                               (39 / stream.step) * stream.step < stream.failAt);
+        // Writes start at 0, step, 2 step ... below the chunk size; one at or past failAt fails.
+        const bool whole =
+            stream.step > 0 &&
+            (stream.failure != 1 ||
+             ((larkvane::kChunkSize - 1) / stream.step) * stream.step < stream.failAt);
         const bool saved = clap_.state().save(clap_.plugin(), &out);
         require(saved == whole, "a state save answered wrongly for its stream");
         if (saved) {
-            require(stream.bytes.size() == 40, "a saved state is not 40 bytes");
+            require(stream.bytes.size() == larkvane::kChunkSize,
+                    "a saved state is not a whole chunk");
             if (twin_) {
                 require(stream.bytes == vst_.chunk(), "the saved state is not the VST chunk");
             }
@@ -335,13 +341,13 @@ class Session {
     }
 
     void texts() const {
-        const uint32_t id = data_.ConsumeIntegralInRange<uint32_t>(0, 11);
+        const uint32_t id = data_.ConsumeIntegralInRange<uint32_t>(0, kParameters + 1);
         const double value = fuzzhost::interestingDouble(data_);
         const uint32_t capacity = data_.ConsumeIntegralInRange<uint32_t>(0, 40);
         std::vector<char> text(capacity + kGuard, '\x5A');
         const bool written =
             clap_.params().valueToText(clap_.plugin(), id, value, text.data(), capacity);
-        require(written == (id < 10 && capacity > 0), "value_to_text answered wrongly");
+        require(written == (id < kParameters && capacity > 0), "value_to_text answered wrongly");
         for (std::size_t i = capacity; i < text.size(); ++i) {
             require(text[i] == '\x5A', "value_to_text wrote past its capacity");
         }
@@ -351,7 +357,8 @@ class Session {
         const std::string typed = data_.ConsumeRandomLengthString(24);
         double parsed = -7.0;
         if (clap_.params().textToValue(clap_.plugin(), id, typed.c_str(), &parsed)) {
-            require(id < 10 && parsed >= 0.0 && parsed <= 1.0, "text_to_value out of range");
+            require(id < kParameters && parsed >= 0.0 && parsed <= 1.0,
+                    "text_to_value out of range");
         } else {
             require(parsed == -7.0, "a refused text_to_value wrote a value");
         }

@@ -5,7 +5,8 @@
 
 #include "FuzzHost.h"
 #include "FuzzValues.h"
-#include "core/RateAsFloat.h"
+#include "core/HostDouble.h"
+#include "core/ParameterTable.h"
 #include "tools/host/PortedModules.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr uint32_t kAudioPorts = 4;
-constexpr uint32_t kControls = 10;
+constexpr uint32_t kControls = larkvane::kParameterCount;
 constexpr uint32_t kBuffers = 4;
 constexpr uint32_t kUnconnected = kBuffers;
 
@@ -30,7 +31,7 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     if (isLv2) {
         rate = data.ConsumeBool() ? fuzzhost::interestingDouble(data)
                                   : data.ConsumeFloatingPointInRange(1.0, 1e6);
-        vstRate = larkvane::rateAsFloat(rate);
+        vstRate = larkvane::floatFromHostDouble(rate);
     } else {
         const unsigned long ladspaRate =
             data.ConsumeBool() ? data.ConsumeIntegral<uint32_t>() : 44100ul;
@@ -60,8 +61,10 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     }
     std::array<uint32_t, kAudioPorts> wiring;
     wiring.fill(kUnconnected);
-    std::array<float, kControls> controls = {0.6f, 0.8f, 0.7f, 0.5f, 0.7f,
-                                             0.4f, 0.8f, 0.4f, 0.8f, 0.8f};
+    std::array<float, kControls> controls{};
+    for (uint32_t i = 0; i < kControls; ++i) {
+        controls[i] = larkvane::kParameterTable[i].defaultValue;
+    }
     std::array<bool, kControls> connected{};
     for (uint32_t i = 0; i < kControls; ++i) {
         connected[i] = data.ConsumeBool();

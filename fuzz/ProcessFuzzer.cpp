@@ -4,6 +4,7 @@
 #include "FuzzHost.h"
 #include "FuzzValues.h"
 #include "ProcessCheck.h"
+#include "dsp/ParameterIndex.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void runInput(const uint8_t* bytes, std::size_t size) {
     vst::AEffect* e = instance.effect();
     instance.dispatch(vst::effSetSampleRate, 0, 0, nullptr, anyRate(data));
     instance.dispatch(vst::effMainsChanged, 0, 1);
-    for (int32_t index = 0; index < 10; ++index) {
+    for (int32_t index = 0; index < larkvane::kParameterCount; ++index) {
         if (data.ConsumeBool()) {
             e->setParameter(e, index, fuzzhost::anyFloat(data));
         }

@@ -5,6 +5,7 @@
 #include "FuzzHost.h"
 #include "FuzzValues.h"
 #include "ProcessCheck.h"
+#include "dsp/ParameterIndex.h"
 
 #include <cstring>
 #include <memory>
@@ -58,7 +59,7 @@ void requestText(const Instance& instance, int32_t opcode, int32_t index, intptr
         require(std::memchr(buffer.get(), 0, limit + 1) != nullptr, "an unterminated text");
     }
     if (isParameterText(opcode)) {
-        const bool valid = index >= 0 && index < 10;
+        const bool valid = index >= 0 && index < larkvane::kParameterCount;
         require(written == valid, "a parameter text written for an invalid index, or not at all");
     } else {
         require(written, "a text request wrote nothing");
@@ -132,7 +133,7 @@ void parameterWrite(const Instance& instance, FuzzedDataProvider& data) {
     const float value = fuzzhost::anyFloat(data);
     e->setParameter(e, index, value);
     const float back = e->getParameter(e, index);
-    const bool valid = index >= 0 && index < 10;
+    const bool valid = index >= 0 && index < larkvane::kParameterCount;
     const float expected = valid ? value : 0.0f;
     require(std::memcmp(&back, &expected, sizeof back) == 0,
             "getParameter did not give back what setParameter stored");

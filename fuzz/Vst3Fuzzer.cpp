@@ -5,6 +5,7 @@
 
 #include "FuzzHost.h"
 #include "FuzzValues.h"
+#include "core/StateChunk.h"
 #include "tools/host/Vst3Host.h"
 
 #include <cmath>
@@ -24,11 +25,12 @@ using larkvane::host::HostStream;
 using larkvane::host::StereoBus;
 using larkvane::host::Vst3Instance;
 
+constexpr vst3::ParamID kParameters = larkvane::kParameterCount;
 constexpr int32_t kMaxFrames = 512;
 constexpr std::size_t kGuard = 8;
 
 vst3::ParamID anyId(FuzzedDataProvider& data) {
-    return data.ConsumeBool() ? data.ConsumeIntegralInRange<vst3::ParamID>(0, 11)
+    return data.ConsumeBool() ? data.ConsumeIntegralInRange<vst3::ParamID>(0, kParameters + 1)
                               : data.ConsumeIntegral<vst3::ParamID>();
 }
 
@@ -169,7 +171,7 @@ void loadState(const Vst3Instance& plugin, FuzzedDataProvider& data) {
         stream.failFromCall(data.ConsumeIntegralInRange(0, 12));
     }
     std::vector<double> before;
-    for (vst3::ParamID id = 0; id < 10; ++id) {
+    for (vst3::ParamID id = 0; id < kParameters; ++id) {
         before.push_back(plugin.controller()->getParamNormalized(id));
     }
     const vst3::tresult result = data.ConsumeBool()
@@ -177,8 +179,9 @@ void loadState(const Vst3Instance& plugin, FuzzedDataProvider& data) {
                                      : plugin.controller()->setComponentState(&stream);
     fuzzhost::require(!stream.misused(), "the state was read with a bad request");
     if (result != vst3::kResultOk) {
-        fuzzhost::require(bytes.size() != 40 || refuses, "a whole chunk was refused");
-        for (vst3::ParamID id = 0; id < 10; ++id) {
+        fuzzhost::require(bytes.size() != larkvane::kChunkSize || refuses,
+                          "a whole chunk was refused");
+        for (vst3::ParamID id = 0; id < kParameters; ++id) {
             const double now = plugin.controller()->getParamNormalized(id);
             fuzzhost::require(std::memcmp(&now, &before[id], sizeof now) == 0,
                               "a refused state changed a value");
@@ -186,9 +189,10 @@ void loadState(const Vst3Instance& plugin, FuzzedDataProvider& data) {
         return;
     }
     // A stream that fails after the chunk has ended as far as the plug-in can tell.
-    fuzzhost::require(bytes.size() == 40 || (refuses && bytes.size() > 40),
+    fuzzhost::require(bytes.size() == larkvane::kChunkSize ||
+                          (refuses && bytes.size() > larkvane::kChunkSize),
                       "a state of the wrong size was taken");
-    for (vst3::ParamID id = 0; id < 10; ++id) {
+    for (vst3::ParamID id = 0; id < kParameters; ++id) {
         const double now = plugin.controller()->getParamNormalized(id);
         fuzzhost::require(now >= 0.0 && now <= 1.0, "a restored value outside 0 to 1");
     }
@@ -202,7 +206,8 @@ void saveState(const Vst3Instance& plugin, FuzzedDataProvider& data) {
     }
     const vst3::tresult result = plugin.component()->getState(&stream);
     fuzzhost::require(!stream.misused(), "the state was written with a bad request");
-    fuzzhost::require(result == vst3::kResultOk ? stream.bytes().size() == 40 : refuses,
+    fuzzhost::require(result == vst3::kResultOk ? stream.bytes().size() == larkvane::kChunkSize
+                                                : refuses,
                       "a state of the wrong size, or a refusal from a willing stream");
 }
 
@@ -210,7 +215,7 @@ void parameterRequests(const Vst3Instance& plugin, FuzzedDataProvider& data) {
     vst3::IEditController* c = plugin.controller();
     const vst3::ParamID id = anyId(data);
     const double value = anyValue(data);
-    const bool known = id < 10;
+    const bool known = id < kParameters;
     const vst3::tresult set = c->setParamNormalized(id, value);
     fuzzhost::require((set == vst3::kResultOk) == known, "an id's answer is not its own");
     vst3::TChar text[130];

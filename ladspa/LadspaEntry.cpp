@@ -1,7 +1,9 @@
 // The LADSPA module's one export: the descriptor that maps LADSPA's calls onto a PortedPlugin.
 
+#include "core/HostDouble.h"
 #include "core/ParameterTable.h"
 #include "core/PluginIdentity.h"
+#include "core/PortNames.h"
 #include "core/PortedPlugin.h"
 #include "core/ZeroFilledInstance.h"
 
@@ -42,12 +44,11 @@ struct PortTables {
 
 constexpr PortTables makePortTables() {
     PortTables tables{};
-    constexpr const char* kAudioNames[] = {"In L", "In R", "Out L", "Out R"};
-    for (uint32_t port = 0; port < kPortFirstControl; ++port) {
-        const bool input = port == kPortInputLeft || port == kPortInputRight;
+    for (const AudioPortName& audio : kAudioPortNames) {
+        const uint32_t port = audio.port;
         tables.descriptors[port] =
-            LADSPA_PORT_AUDIO | (input ? LADSPA_PORT_INPUT : LADSPA_PORT_OUTPUT);
-        tables.names[port] = kAudioNames[port];
+            LADSPA_PORT_AUDIO | (isAudioInput(audio.port) ? LADSPA_PORT_INPUT : LADSPA_PORT_OUTPUT);
+        tables.names[port] = audio.name;
         tables.hints[port] = {0, 0.0f, 0.0f};
     }
     for (int i = 0; i < kParameterCount; ++i) {
@@ -65,8 +66,8 @@ constexpr PortTables makePortTables() {
 constexpr PortTables kPorts = makePortTables();
 
 LADSPA_Handle instantiate(const LADSPA_Descriptor*, unsigned long sampleRate) noexcept {
-    // The VST 2.4 path gets its rate as a float; the same float gives the same coefficients.
-    return newZeroFilledInstance<PortedPlugin>(static_cast<float>(sampleRate));
+    return newZeroFilledInstance<PortedPlugin>(
+        floatFromHostDouble(static_cast<double>(sampleRate)));
 }
 
 void connectPort(LADSPA_Handle instance, unsigned long port, LADSPA_Data* data) noexcept {

@@ -3,7 +3,7 @@
 #include "core/FactoryPresets.h"
 #include "core/ParameterTable.h"
 #include "core/PluginIdentity.h"
-#include "core/PortedPlugin.h"
+#include "core/PortNames.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +19,24 @@ constexpr const char* kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#>
                                   "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
 
+constexpr const char* kUiPrefix = "@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+
+// The prefixes with ui: added, for the files that name the editor.
+std::string prefixesWithUi() {
+    std::string text = kPrefixes;
+    text.erase(text.size() - 1);
+    return text + kUiPrefix;
+}
+
 std::string presetUri(const FactoryPreset& preset) {
     return std::string("<") + kLv2PresetUriPrefix + preset.slug + ">";
 }
 
-std::string audioPort(uint32_t index, const char* direction, const char* symbol, const char* name) {
+std::string audioPort(const AudioPortName& port) {
+    const char* direction = isAudioInput(port.port) ? "InputPort" : "OutputPort";
     return std::string("[\n        a lv2:AudioPort , lv2:") + direction + " ;\n        lv2:index " +
-           std::to_string(index) + " ;\n        lv2:symbol \"" + symbol +
-           "\" ;\n        lv2:name \"" + name + "\"\n    ]";
+           std::to_string(port.port) + " ;\n        lv2:symbol \"" + port.symbol +
+           "\" ;\n        lv2:name \"" + port.name + "\"\n    ]";
 }
 
 std::string controlPort(int parameter) {
@@ -56,9 +66,11 @@ std::string turtleDecimal(float value) {
     return result;
 }
 
-std::string manifestTurtle(const std::string& binaryFile) {
-    std::string text = kPrefixes;
+std::string manifestTurtle(const std::string& binaryFile, const std::string& uiBinaryFile) {
+    std::string text = prefixesWithUi();
     text += std::string("<") + kLv2Uri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + binaryFile +
+            "> ;\n    rdfs:seeAlso <larkvane.ttl> .\n";
+    text += std::string("\n<") + kLv2UiUri + ">\n    a ui:X11UI ;\n    ui:binary <" + uiBinaryFile +
             "> ;\n    rdfs:seeAlso <larkvane.ttl> .\n";
     for (const FactoryPreset& preset : kFactoryPresets) {
         text += "\n" + presetUri(preset) + "\n    a pset:Preset ;\n    lv2:appliesTo <" + kLv2Uri +
@@ -69,7 +81,7 @@ std::string manifestTurtle(const std::string& binaryFile) {
 }
 
 std::string pluginTurtle() {
-    std::string text = kPrefixes;
+    std::string text = prefixesWithUi();
     text += std::string("<") + kLv2Uri +
             ">\n    a lv2:Plugin , lv2:SimulatorPlugin , doap:Project ;\n"
             "    doap:name \"" +
@@ -84,15 +96,27 @@ std::string pluginTurtle() {
             std::to_string(kLv2MicroVersion) +
             " ;\n"
             "    lv2:optionalFeature lv2:hardRTCapable ;\n"
-            "    lv2:port " +
-            audioPort(kPortInputLeft, "InputPort", "in_l", "In L") + " , " +
-            audioPort(kPortInputRight, "InputPort", "in_r", "In R") + " , " +
-            audioPort(kPortOutputLeft, "OutputPort", "out_l", "Out L") + " , " +
-            audioPort(kPortOutputRight, "OutputPort", "out_r", "Out R");
+            "    ui:ui <" +
+            kLv2UiUri +
+            "> ;\n"
+            "    lv2:port ";
+    const char* separator = "";
+    for (const AudioPortName& port : kAudioPortNames) {
+        text += separator + audioPort(port);
+        separator = " , ";
+    }
     for (int i = 0; i < kParameterCount; ++i) {
         text += " , " + controlPort(i);
     }
     text += " .\n";
+    // The editor needs the host's idle calls; the parent, resizing, touch and the instance (for
+    // the meters) it uses where given.
+    text += std::string("\n<") + kLv2UiUri +
+            ">\n    a ui:X11UI ;\n"
+            "    lv2:requiredFeature ui:idleInterface ;\n"
+            "    lv2:optionalFeature ui:parent , ui:resize , ui:touch ,\n"
+            "        <http://lv2plug.in/ns/ext/instance-access> ;\n"
+            "    lv2:extensionData ui:idleInterface .\n";
     return text;
 }
 

@@ -6,7 +6,7 @@ namespace larkvane::lv2 {
 
 // The bundle's description, made from the parameter table so that names, symbols, ranges and
 // defaults cannot drift from what the other formats show.
-std::string manifestTurtle(const std::string& binaryFile);
+std::string manifestTurtle(const std::string& binaryFile, const std::string& uiBinaryFile);
 std::string pluginTurtle();
 std::string presetsTurtle();
 

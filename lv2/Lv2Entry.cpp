@@ -1,8 +1,8 @@
 // The LV2 module's one export: the descriptor that maps LV2's calls onto a PortedPlugin.
 
+#include "core/HostDouble.h"
 #include "core/PluginIdentity.h"
 #include "core/PortedPlugin.h"
-#include "core/RateAsFloat.h"
 #include "core/ZeroFilledInstance.h"
 
 #include <lv2/core/lv2.h>
@@ -13,7 +13,7 @@ namespace {
 
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const*) noexcept {
-    return newZeroFilledInstance<PortedPlugin>(rateAsFloat(sampleRate));
+    return newZeroFilledInstance<PortedPlugin>(floatFromHostDouble(sampleRate));
 }
 
 void connectPort(LV2_Handle instance, uint32_t port, void* data) noexcept {

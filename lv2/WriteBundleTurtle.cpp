@@ -22,13 +22,14 @@ bool writeFile(const std::string& path, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: larkvane-lv2-turtle BUNDLE-FOLDER BINARY-FILE-NAME\n");
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: larkvane-lv2-turtle BUNDLE-FOLDER BINARY-FILE-NAME UI-FILE-NAME\n");
         return 2;
     }
     const std::string folder = argv[1];
     using namespace larkvane::lv2;
-    const bool written = writeFile(folder + "/manifest.ttl", manifestTurtle(argv[2])) &&
+    const bool written = writeFile(folder + "/manifest.ttl", manifestTurtle(argv[2], argv[3])) &&
                          writeFile(folder + "/larkvane.ttl", pluginTurtle()) &&
                          writeFile(folder + "/presets.ttl", presetsTurtle());
     return written ? 0 : 1;

@@ -3,6 +3,8 @@
 // The VST 2.4 binary interface as hosts expect it: the descriptor, the function types and the
 // numbers of the requests and flags. Written from the published layout; no vendor header used.
 
+#include "core/FourCharCode.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -107,12 +109,7 @@ static_assert(offsetof(AEffect, future) == 88, "future");
 #error "the descriptor layout is known for 32-bit and 64-bit pointers only"
 #endif
 
-constexpr int32_t fourCharCode(char a, char b, char c, char d) {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(a)) << 24) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(b)) << 16) |
-                                (static_cast<uint32_t>(static_cast<unsigned char>(c)) << 8) |
-                                static_cast<uint32_t>(static_cast<unsigned char>(d)));
-}
+using larkvane::fourCharCode;
 
 constexpr int32_t kEffectMagic = fourCharCode('V', 's', 't', 'P');
 constexpr int32_t kIdentifyAnswer = fourCharCode('N', 'v', 'E', 'f');
@@ -165,6 +162,8 @@ enum EffectOpcode : int32_t {
     effGetTailSize = 52,
     effGetParameterProperties = 56,
     effGetVstVersion = 58,
+    effEditKeyDown = 59,
+    effEditKeyUp = 60,
     effStartProcess = 71,
     effStopProcess = 72,
     effSetProcessPrecision = 77,
@@ -179,7 +178,21 @@ enum HostOpcode : int32_t {
     audioMasterIdle = 3,
     audioMasterWantMidi = 6,
     audioMasterGetTime = 7,
+    audioMasterSizeWindow = 15,
+    audioMasterUpdateDisplay = 42,
+    audioMasterBeginEdit = 43,
+    audioMasterEndEdit = 44,
 };
+
+// The editor's rectangle, as effEditGetRect hands it over (by the address of one the plug-in
+// keeps).
+struct ERect {
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+static_assert(sizeof(ERect) == 8, "ERect size");
 
 enum PlugCategory : int32_t {
     kPlugCategUnknown = 0,

@@ -2,7 +2,6 @@
 
 #include "DescriptorEntries.h"
 #include "core/HostText.h"
-#include "core/ParameterText.h"
 
 #include <cstring>
 
@@ -71,8 +70,30 @@ int32_t AudioEffect::setChunk(void*, int32_t, bool) {
     return 0;
 }
 
-void AudioEffect::float2string(float value, char* text, int32_t maxChars) {
-    larkvane::formatParameterValue(value, text, maxChars);
+bool AudioEffect::editGetRect(ERect** rect) {
+    *rect = nullptr;
+    return false;
+}
+
+bool AudioEffect::editOpen(void*) {
+    return false;
+}
+
+void AudioEffect::beginEdit(int32_t index) {
+    audioMaster(&cEffect, audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+}
+
+void AudioEffect::setParameterAutomated(int32_t index, float value) {
+    setParameter(index, value);
+    audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value);
+}
+
+void AudioEffect::endEdit(int32_t index) {
+    audioMaster(&cEffect, audioMasterEndEdit, index, 0, nullptr, 0.0f);
+}
+
+bool AudioEffect::sizeWindow(int32_t width, int32_t height) {
+    return audioMaster(&cEffect, audioMasterSizeWindow, width, height, nullptr, 0.0f) != 0;
 }
 
 } // namespace vst

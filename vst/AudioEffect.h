@@ -44,19 +44,31 @@ class AudioEffect {
     virtual int32_t getChunk(void** data, bool isPreset);
     virtual int32_t setChunk(void* data, int32_t byteSize, bool isPreset);
 
+    // The editor: none unless a plug-in gives one. The rectangle stays the plug-in's.
+    virtual bool editGetRect(ERect** rect);
+    virtual bool editOpen(void* parent);
+    virtual void editClose() {}
+    virtual void editIdle() {}
+
+    // Gestures and values from the plug-in's editor, passed to the host.
+    void beginEdit(int32_t index);
+    void setParameterAutomated(int32_t index, float value);
+    void endEdit(int32_t index);
+    // Asks the host for a window of this size; true when it took it.
+    bool sizeWindow(int32_t width, int32_t height);
+
     void setNumInputs(int32_t inputs) { cEffect.numInputs = inputs; }
     void setNumOutputs(int32_t outputs) { cEffect.numOutputs = outputs; }
     void setUniqueID(int32_t id) { cEffect.uniqueID = id; }
+    void setInitialDelay(int32_t frames) { cEffect.initialDelay = frames; }
     void canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
     void canDoubleReplacing(bool state) { setFlag(effFlagsCanDoubleReplacing, state); }
     void programsAreChunks(bool state) { setFlag(effFlagsProgramChunks, state); }
+    void hasEditor(bool state) { setFlag(effFlagsHasEditor, state); }
 
     AEffect* getAeffect() { return &cEffect; }
     float getSampleRate() const { return sampleRate; }
     int32_t getBlockSize() const { return blockSize; }
-
-    // Display text of a parameter value: the plug-in core's, which every binding shows.
-    static void float2string(float value, char* text, int32_t maxChars);
 
   protected:
     void setFlag(int32_t flag, bool state);

@@ -24,6 +24,10 @@ class AudioEffectX : public AudioEffect {
     virtual int32_t getPlugCategory();
     virtual int32_t getTailSize() { return 0; }
     virtual int32_t getVstVersion() { return kVstVersion; }
+    // A key the host passes to the editor: `character` the character, `virtualKey` the host's
+    // key code, `modifiers` its modifier bits. True when the editor used it.
+    virtual bool onKeyDown(int32_t, intptr_t, float) { return false; }
+    virtual bool onKeyUp(int32_t, intptr_t, float) { return false; }
 
   protected:
     void wantEvents();

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "AudioEffectX.h"
+#include "VstEditorHost.h"
+#include "core/PeakMeters.h"
 #include "core/PluginCore.h"
 #include "core/PluginIdentity.h"
+#include "editor/window/EditorSlot.h"
 
 #include <array>
 #include <cstdint>
 
 namespace larkvane {
-
-static_assert(kVst2UniqueId == vst::fourCharCode('l', 'k', 'v', 'n'),
-              "the core's code is the interface's four characters");
 
 // The plug-in as a VST 2.4 host sees it: the host's requests mapped onto the plug-in core.
 class Larkvane final : public vst::AudioEffectX {
@@ -41,12 +41,23 @@ class Larkvane final : public vst::AudioEffectX {
     int32_t canDo(const char* text) override;
     int32_t getPlugCategory() override;
 
+    bool editGetRect(vst::ERect** rect) override;
+    bool editOpen(void* parent) override;
+    void editClose() override;
+    void editIdle() override;
+    bool onKeyDown(int32_t character, intptr_t virtualKey, float modifiers) override;
+
     // For tests and tools linked with the engine: the memories carried between calls.
     const EngineState& engineState() const { return core_.engineState(); }
 
   private:
     PluginCore core_;
     std::array<const char*, 3> capabilities_;
+    PeakMeters meters_;
+    VstEditorHost editorHost_;
+    vst::ERect editorRect_;
+    // Last: the editor goes before what it uses.
+    editor::EditorSlot editor_;
 };
 
 } // namespace larkvane

@@ -73,6 +73,20 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             resume();
         }
         return 0;
+    case effEditGetRect:
+        // The host reads the rectangle through the pointer it gave: no pointer, no answer.
+        if (ptr == nullptr) {
+            return 0;
+        }
+        return editGetRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen:
+        return editOpen(ptr) ? 1 : 0;
+    case effEditClose:
+        editClose();
+        return 1;
+    case effEditIdle:
+        editIdle();
+        return 0;
     case effIdentify:
         return kIdentifyAnswer;
     case effGetChunk:
@@ -114,6 +128,10 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         return getTailSize();
     case effGetVstVersion:
         return getVstVersion();
+    case effEditKeyDown:
+        return onKeyDown(index, value, opt) ? 1 : 0;
+    case effEditKeyUp:
+        return onKeyUp(index, value, opt) ? 1 : 0;
     default:
         return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }

@@ -2,20 +2,20 @@
 
 #include "BlockAudio.h"
 #include "QueuedChanges.h"
-#include "StateStream.h"
 #include "WideText.h"
+#include "core/DisplayText.h"
+#include "core/ExactChunk.h"
+#include "core/HostDouble.h"
+#include "core/LatencyAndTail.h"
 #include "core/ParameterChanges.h"
 #include "core/ParameterTable.h"
 #include "core/ParameterText.h"
-#include "core/RateAsFloat.h"
+#include "core/PortNames.h"
 #include "core/SilentChannels.h"
-#include "core/StateChunk.h"
-#include "core/StoredValue.h"
+#include "core/TypedText.h"
 #include "core/ZeroFilledInstance.h"
-#include "dsp/FloatingPointMode.h"
 
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 namespace larkvane {
@@ -97,23 +97,26 @@ tresult LarkvaneComponent::terminate() {
     return kResultOk;
 }
 
-// The 40-byte chunk of the VST 2.4 module, and nothing more: a stream with fewer or more bytes
-// holds some other state, and restoring part of it would mix two settings.
+// The chunk of the VST 2.4 module, and nothing more. A read the stream refuses is its end, as
+// some hosts' streams answer at their end; a count beyond the one asked for is a failure.
 tresult LarkvaneComponent::setState(IBStream* state) {
-    uint8_t chunk[kChunkSize + 1];
-    const std::size_t size = readUpTo(state, chunk, sizeof chunk);
-    return answer(size == kChunkSize && core_.setChunk(chunk, size));
+    return answer(state != nullptr &&
+                  restoreExactChunk(core_, [state](uint8_t* bytes, std::size_t wanted) -> int64_t {
+                      int32_t moved = 0;
+                      const tresult result =
+                          state->read(bytes, static_cast<int32_t>(wanted), &moved);
+                      return result == kResultOk ? moved : 0;
+                  }));
 }
 
 tresult LarkvaneComponent::getState(IBStream* state) {
-    ParameterValues values;
-    for (int32_t i = 0; i < kParameterCount; ++i) {
-        values[i] = core_.getParameter(i);
-    }
-    // Encoded here rather than in the core's buffer: host threads may save at the same time.
-    uint8_t chunk[kChunkSize];
-    encodeChunk(values, chunk);
-    return answer(writeWhole(state, chunk, kChunkSize));
+    return answer(state != nullptr &&
+                  saveChunk(core_, [state](const uint8_t* bytes, std::size_t wanted) -> int64_t {
+                      int32_t moved = 0;
+                      const tresult result = state->write(const_cast<uint8_t*>(bytes),
+                                                          static_cast<int32_t>(wanted), &moved);
+                      return result == kResultOk ? moved : -1;
+                  }));
 }
 
 // The component is its own controller: a host that asks for another class gets none.
@@ -141,7 +144,7 @@ tresult LarkvaneComponent::getBusInfo(int32_t type, int32_t direction, int32_t i
     bus.mediaType = kAudio;
     bus.direction = direction;
     bus.channelCount = 2;
-    widenText(bus.name, direction == vst3::kInput ? "Stereo In" : "Stereo Out", 127);
+    widenText(bus.name, busName(direction == vst3::kInput), 127);
     bus.busType = kMain;
     bus.flags = kDefaultActive;
     return kResultTrue;
@@ -180,17 +183,14 @@ tresult LarkvaneComponent::canProcessSampleSize(int32_t symbolicSampleSize) {
 }
 
 uint32_t LarkvaneComponent::getLatencySamples() {
-    return 0;
+    return kLatencyFrames;
 }
 
-// The rate goes on as the float a VST 2.4 host would send, so both give the same bits; like
-// every value from the host, it is rounded to the nearest float in the standard mode.
 tresult LarkvaneComponent::setupProcessing(ProcessSetup& setup) {
     if (!isSampleSize(setup.symbolicSampleSize)) {
         return kResultFalse;
     }
-    const StandardFloatingPointMode mode;
-    core_.setSampleRate(rateAsFloat(setup.sampleRate));
+    core_.setSampleRate(floatFromHostDouble(setup.sampleRate));
     sampleSize_.store(setup.symbolicSampleSize, std::memory_order_relaxed);
     return kResultOk;
 }
@@ -205,9 +205,6 @@ tresult LarkvaneComponent::setProcessing(TBool) {
 // without two channels each way gets silence where its output can be reached, like a block
 // whose input is missing. The silence flags name exactly the output channels left all zeros.
 tresult LarkvaneComponent::process(ProcessData& data) {
-    // The values the host sends are doubles: each becomes the float nearest to it whatever the
-    // host's rounding mode, and the host gets its mode and flags back untouched.
-    const StandardFloatingPointMode mode;
     QueuedChanges changes(data.inputParameterChanges, core_);
     AudioBusBuffers* const output = mainBus(data.outputs, data.numOutputs);
     uint64_t silent = 0;
@@ -230,9 +227,8 @@ tresult LarkvaneComponent::process(ProcessData& data) {
                                                                            : kResultOk;
 }
 
-// The dither and the hiss at high Compres never end.
 uint32_t LarkvaneComponent::getTailSamples() {
-    return kInfiniteTail;
+    return kTailEnds ? 0 : kInfiniteTail;
 }
 
 uint32_t LarkvaneComponent::getProcessContextRequirements() {
@@ -269,32 +265,31 @@ tresult LarkvaneComponent::getParamStringByValue(ParamID id, ParamValue value, S
     if (findParameterById(id) == nullptr || text == nullptr) {
         return kInvalidArgument;
     }
-    // A host's interface thread may treat subnormals as zero; the text must still show the sign
-    // of the value.
-    const StandardFloatingPointMode mode;
     char ascii[kDisplayTextChars + 1];
-    formatParameterValue(storedValue(value), ascii, kDisplayTextChars);
+    writeDisplayText(floatFromHostDouble(value), ascii, kDisplayTextChars);
     widenText(text, ascii, kDisplayTextChars);
     return kResultOk;
 }
 
-// A typed number beyond the range means its end; a text that is no number changes nothing.
+// A text that is no number changes nothing.
 tresult LarkvaneComponent::getParamValueByString(ParamID id, TChar* text, ParamValue& value) {
     constexpr std::size_t kLongestText = 127;
     char ascii[kLongestText + 1];
-    float parsed = 0.0f;
-    if (findParameterById(id) == nullptr || !narrowText(ascii, text, kLongestText)) {
+    const larkvane::ParameterInfo* parameter = findParameterById(id);
+    if (parameter == nullptr || !narrowText(ascii, text, kLongestText)) {
         return kInvalidArgument;
     }
-    const StandardFloatingPointMode mode;
-    if (!parseParameterValue(ascii, &parsed) || std::isnan(parsed)) {
+    float typed = 0.0f;
+    if (!typedValue(*parameter, ascii, &typed)) {
         return kResultFalse;
     }
-    value = parsed < 0.0f ? 0.0 : parsed > 1.0f ? 1.0 : static_cast<double>(parsed);
+    value = typed;
     return kResultOk;
 }
 
 // Every parameter runs from 0 to 1, so plain and normalised values are one.
+static_assert(everyRangeIsZeroToOne(), "a normalised value is the parameter's value");
+
 ParamValue LarkvaneComponent::normalizedParamToPlain(ParamID id, ParamValue value) {
     return findParameterById(id) != nullptr ? value : 0.0;
 }
@@ -312,8 +307,7 @@ tresult LarkvaneComponent::setParamNormalized(ParamID id, ParamValue value) {
     if (findParameterById(id) == nullptr) {
         return kInvalidArgument;
     }
-    const StandardFloatingPointMode mode;
-    core_.setParameter(static_cast<int32_t>(id), storedValue(value));
+    core_.setParameter(static_cast<int32_t>(id), floatFromHostDouble(value));
     return kResultOk;
 }
 

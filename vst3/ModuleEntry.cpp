@@ -1,7 +1,7 @@
 // The module's exported entries. Everything else in the module is hidden.
 
-#include "CountDown.h"
 #include "PluginFactory.h"
+#include "core/CountDown.h"
 
 #include <atomic>
 

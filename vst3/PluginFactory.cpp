@@ -1,9 +1,9 @@
 #include "PluginFactory.h"
 
 #include "ClassIdentity.h"
-#include "CountDown.h"
 #include "LarkvaneComponent.h"
 #include "WideText.h"
+#include "core/CountDown.h"
 #include "core/HostText.h"
 #include "core/ZeroFilledInstance.h"
 

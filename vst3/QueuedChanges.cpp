@@ -1,7 +1,7 @@
 #include "QueuedChanges.h"
 
+#include "core/HostDouble.h"
 #include "core/ParameterTable.h"
-#include "core/StoredValue.h"
 
 #include <climits>
 
@@ -25,7 +25,7 @@ QueuedChanges::QueuedChanges(vst3::IParameterChanges* changes, PluginCore& core)
             continue;
         }
         for (; cursor.next < cursor.points; load(cursor)) {
-            core.setParameter(cursor.parameter, storedValue(cursor.value));
+            core.setParameter(cursor.parameter, floatFromHostDouble(cursor.value));
         }
     }
 }
@@ -55,7 +55,7 @@ void QueuedChanges::applyAt(int32_t offset, PluginCore& core) {
     for (int32_t i = 0; i < count_; ++i) {
         Cursor& cursor = cursors_[i];
         while (cursor.next < cursor.points && cursor.offset <= offset) {
-            core.setParameter(cursor.parameter, storedValue(cursor.value));
+            core.setParameter(cursor.parameter, floatFromHostDouble(cursor.value));
             load(cursor);
         }
     }

@@ -17,7 +17,7 @@ struct LaneCoefficients {
     Lanes sectionRest[kSectionsPerStage]; // 1 - c
     Lanes bandGain[kBandCount];
     Lanes threshold;
-    Lanes recoveryOffset; // threshold + 1.1
+    Lanes recoveryOffset; // threshold + 1.1, the plain path's gain recovery (CompressorStages.h)
     Lanes one;
     Lanes speedScale;
     Lanes speedLimit; // speedScale + speedScale
@@ -47,6 +47,7 @@ inline LaneCoefficients makeLaneCoefficients(const BlockCoefficients& k) {
         p.bandGain[band] = splat(k.bandGain[band]);
     }
     p.threshold = splat(k.threshold);
+    // The same double operation as the plain path's (threshold + 1.1), so both recover alike.
     p.recoveryOffset = splat(k.threshold + 1.1);
     p.one = splat(1.0);
     p.speedScale = splat(k.speedScale);

@@ -26,9 +26,6 @@ inline Lanes zeroLanes() {
 inline double leftOf(Lanes p) {
     return _mm_cvtsd_f64(p.v);
 }
-inline double rightOf(Lanes p) {
-    return _mm_cvtsd_f64(_mm_unpackhi_pd(p.v, p.v));
-}
 
 inline Lanes operator+(Lanes a, Lanes b) {
     return {_mm_add_pd(a.v, b.v)};

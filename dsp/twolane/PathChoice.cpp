@@ -44,8 +44,9 @@ bool outputOverlapsAnInputAtAnOffset(const Sample* const* inputs, Sample* const*
 #endif
 
 template <typename Sample>
-void processAny(EngineState& state, const BlockCoefficients& k, const Sample* const* inputs,
-                Sample* const* outputs, int32_t frames) {
+void processFramesOnSuitablePath(EngineState& state, const BlockCoefficients& k,
+                                 const Sample* const* inputs, Sample* const* outputs,
+                                 int32_t frames) {
     if (frames <= 0) {
         return;
     }
@@ -62,21 +63,13 @@ void processAny(EngineState& state, const BlockCoefficients& k, const Sample* co
 
 void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,
                                const float* const* inputs, float* const* outputs, int32_t frames) {
-    processAny(state, k, inputs, outputs, frames);
+    processFramesOnSuitablePath(state, k, inputs, outputs, frames);
 }
 
 void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,
                                const double* const* inputs, double* const* outputs,
                                int32_t frames) {
-    processAny(state, k, inputs, outputs, frames);
-}
-
-bool hasTwoLanePath() {
-#if LARKVANE_TWO_LANES
-    return true;
-#else
-    return false;
-#endif
+    processFramesOnSuitablePath(state, k, inputs, outputs, frames);
 }
 
 } // namespace larkvane

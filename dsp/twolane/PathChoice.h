@@ -22,7 +22,4 @@ void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,
 void processFramesOnChosenPath(EngineState& state, const BlockCoefficients& k,
                                const double* const* inputs, double* const* outputs, int32_t frames);
 
-// True when this build has the two-lane path.
-bool hasTwoLanePath();
-
 } // namespace larkvane

@@ -49,4 +49,5 @@ finds_module "$home/usr" "$home/usr/lib/vst/larkvane.so"
 ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render LARKVANE_LV2_BUNDLE=$home/.lv2/larkvane.lv2 \
   LARKVANE_LADSPA=$home/.ladspa/larkvane.so LARKVANE_VST3=$home/.vst3/larkvane.vst3 \
   LARKVANE_CLAP=$home/.clap/larkvane.clap LARKVANE_IDENTITY=$PWD/$build/larkvane-identity.env \
+  LARKVANE_MODULE_ANSWERS=$PWD/$build/tests/formats/larkvane_module_answers \
   scripts/host-check "$home/.vst/larkvane.so"

@@ -126,7 +126,8 @@ ardour_record_lines() {
 # after DONE (seen: a crash at close) counts as done too. Exit status 0 when DONE was written.
 ardour_run_lua() {
   local script=$1 log=$2 report=$3 done_line=$4 done_at=
-  timeout -k 5 "${LARKVANE_ARDOUR_TIMEOUT:-120}" "$ardour_lua" "$script" >"$log" 2>&1 </dev/null &
+  AH_HOSTS_DIR=$(cd "$(dirname "$script")" && pwd) \
+    timeout -k 5 "${LARKVANE_ARDOUR_TIMEOUT:-120}" "$ardour_lua" "$script" >"$log" 2>&1 </dev/null &
   ardour_child=$!
   while kill -0 "$ardour_child" 2>/dev/null; do
     if [ -z "$done_at" ] && grep -qx "$done_line" "$report" 2>/dev/null; then

@@ -7,7 +7,9 @@
 # (the plug-in comes back from the session file alone), saves it again and exports the master
 # bus as a float WAV, offline. ardour-render.lua beside this file does the Ardour part and
 # keeps the plug-in inactive until the export starts (see there why).
-# PARAM is a parameter index or the name Ardour shows, VALUE from 0 to 1. --bypass leaves the
+# PARAM is the name Ardour shows, or a control's number as Ardour counts the controls (for
+# Larkvane, in every format, the parameter's index), VALUE in the control's range (from 0 to 1
+# for Larkvane). The report reads back what Ardour holds, control by control. --bypass leaves the
 # plug-in inactive for the export too; --state-only removes Ardour's own records of the
 # parameters before the reload, so that only the plug-in's state can bring them back.
 # Prints the report (parameters set and reloaded, how the state was saved, whether it came back

@@ -274,7 +274,7 @@ TEST(AnalyzeCaption, LabelsReadAsTheSettingEachCurveIs) {
         labels[std::stoi(row.at("setting"))] = row.at("label");
     }
     EXPECT_EQ(labels, (std::map<int, std::string>{
-                          {1, "compres=0.9"}, {2, ""}, {3, "compres=0.9,HSpeakr=0.3"}}));
+                          {1, "Compres=0.9"}, {2, ""}, {3, "Compres=0.9,HSpeakr=0.3"}}));
     std::map<int, std::string> contrast;
     for (const auto& row : readCsv(outputPath("contrast.settings.csv"))) {
         contrast[std::stoi(row.at("setting"))] = row.at("label");
@@ -339,7 +339,11 @@ std::size_t pixelsNear(const Image& image, double r, double g, double b) {
 
 TEST(AnalyzePicture, DecodesWithTheExpectedSizeAndShowsTheCurves) {
     const Image image = decodePng(outputPath("contrast.png"));
-    const PictureSize expected = pictureSize(kSettingCount - 1);
+    std::vector<MeasuredSetting> drawn(kSettingCount - 1);
+    for (MeasuredSetting& s : drawn) {
+        s.names.resize(kParameterCount);
+    }
+    const PictureSize expected = pictureSize(drawn);
     EXPECT_EQ(image.width, expected.width);
     EXPECT_EQ(image.height, expected.height);
     ASSERT_FALSE(image.pixels.empty());

@@ -1,5 +1,6 @@
 // What tells the curves of the analysis picture apart: their labels, colours and dashes, and the
 // heading that names what was measured.
+#include "tests/support/CaseName.h"
 #include "tests/support/DefaultSetting.h"
 #include "tools/analyze/PlotCaption.h"
 #include "tools/analyze/PlotPrimitives.h"
@@ -25,9 +26,7 @@ struct LabelCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const LabelCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class SettingLabelReads : public ::testing::TestWithParam<LabelCase> {};
 

@@ -73,20 +73,29 @@ TEST(DerivedFigures, MatchHandWorkedCounts) {
 TEST(CaptionLines, NameEveryParameterAndTheDerivedCounts) {
     MeasuredSetting s;
     s.label = "hspeakr=0.2";
-    s.values = defaultSetting();
-    s.values[kHSpeakr] = 0.2f;
+    ParameterValues values = defaultSetting();
+    values[kHSpeakr] = 0.2f;
+    s.values.assign(values.begin(), values.end());
     for (int i = 0; i < kParameterCount; ++i) {
         s.names.push_back(kParameterTable[i].name);
         s.displays.push_back(i == kHSpeakr ? "0.200000" : "x");
     }
-    s.figures = deriveFigures(s.values, 44100.0f);
-    const std::vector<std::string> lines = captionLines(s);
+    s.figures = deriveFigures(values, 44100.0f);
+    const std::vector<std::string> lines = captionLines(s, 44100.0);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "hspeakr=0.2:  4 compressor stages, threshold -3.0 dB;  low cut 4 poles, "
                         "high cut 10 poles;  at 44100 Hz");
     EXPECT_EQ(lines[2], "Sub x     HSpeakr 0.200000     LSpeakr x     Speed x     Output x");
     s.label.clear();
-    EXPECT_EQ(captionLines(s)[0].rfind("default setting:", 0), 0u);
+    EXPECT_EQ(captionLines(s, 44100.0)[0].rfind("default setting:", 0), 0u);
+    // A foreign module's setting: no Larkvane figures, every parameter.
+    s.figures.reset();
+    s.names.resize(12, "Extra");
+    s.displays.resize(12, "y");
+    const std::vector<std::string> foreign = captionLines(s, 48000.0);
+    ASSERT_EQ(foreign.size(), 4u);
+    EXPECT_EQ(foreign[0], "default setting:  at 48000 Hz");
+    EXPECT_EQ(foreign[3], "Extra y     Extra y");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/ParameterTable.h"
 #include "core/PortedPlugin.h"
+#include "tests/support/DefaultSetting.h"
 
 #include <cmath>
 #include <thread>
@@ -22,14 +23,6 @@ const char* wiringName(Wiring wiring) {
         return "shared output";
     }
     return "?";
-}
-
-std::array<float, 10> defaultControls() {
-    std::array<float, 10> values{};
-    for (int i = 0; i < larkvane::kParameterCount; ++i) {
-        values[i] = larkvane::kParameterTable[i].defaultValue;
-    }
-    return values;
 }
 
 namespace {
@@ -88,7 +81,7 @@ void play(Format format, Rate rate, const std::vector<Block>& blocks,
           std::vector<std::string>& found) {
     VstInstance reference(rate.vst);
     PortedInstance ported(format, rate.format);
-    std::array<float, 10> controls = defaultControls();
+    larkvane::ParameterValues controls = larkvane::test::defaultSetting();
     for (uint32_t i = 0; i < controls.size(); ++i) {
         ported.connect(larkvane::kPortFirstControl + i, &controls[i]);
     }

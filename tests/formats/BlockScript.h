@@ -51,7 +51,4 @@ struct Rate {
 // describes each block whose buffers differ (contents or guards); empty when all agree.
 std::vector<std::string> differences(Format format, Rate rate, const std::vector<Block>& blocks);
 
-// The control values a host starts with: the defaults that the descriptions declare.
-std::array<float, 10> defaultControls();
-
 } // namespace formattest

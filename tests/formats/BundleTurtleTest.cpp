@@ -57,7 +57,7 @@ TEST(BundleTurtle, EveryParameterIsAControlPortWithItsSymbolNameAndDefault) {
 // Each preset sets all ten ports to its values.
 TEST(BundleTurtle, PresetsSetEveryPortToTheirValues) {
     const std::string presets = larkvane::lv2::presetsTurtle();
-    const std::string manifest = larkvane::lv2::manifestTurtle("larkvane.so");
+    const std::string manifest = larkvane::lv2::manifestTurtle("larkvane.so", "larkvane_ui.so");
     for (const auto& preset : larkvane::kFactoryPresets) {
         const std::string uri = std::string("<urn:moorwright:larkvane:preset:") + preset.slug + ">";
         EXPECT_NE(manifest.find(uri), std::string::npos) << preset.programName;
@@ -72,6 +72,30 @@ TEST(BundleTurtle, PresetsSetEveryPortToTheirValues) {
                 "\" ;\n        pset:value " + turtleDecimal(preset.values[i]) + "\n";
             EXPECT_NE(body.find(port), std::string::npos) << preset.programName << " " << port;
         }
+    }
+}
+
+// The editor is an X11 UI in its own module, named in the manifest and linked from the plug-in;
+// it needs the host's idle calls and uses the rest where given.
+TEST(BundleTurtle, TheEditorIsAnX11UiInItsOwnModule) {
+    const std::string manifest = larkvane::lv2::manifestTurtle("larkvane.so", "larkvane_ui.so");
+    EXPECT_NE(
+        manifest.find("<urn:moorwright:larkvane:editor>\n    a ui:X11UI ;\n"
+                      "    ui:binary <larkvane_ui.so> ;\n    rdfs:seeAlso <larkvane.ttl> .\n"),
+        std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find("@prefix ui:   <http://lv2plug.in/ns/extensions/ui#> ."),
+              std::string::npos);
+    const std::string plugin = larkvane::lv2::pluginTurtle();
+    EXPECT_NE(plugin.find("    ui:ui <urn:moorwright:larkvane:editor> ;\n"), std::string::npos);
+    const std::size_t ui = plugin.find("<urn:moorwright:larkvane:editor>\n    a ui:X11UI");
+    ASSERT_NE(ui, std::string::npos) << plugin;
+    const std::string description = plugin.substr(ui);
+    for (const char* line :
+         {"lv2:requiredFeature ui:idleInterface ;",
+          "lv2:optionalFeature ui:parent , ui:resize , ui:touch ,",
+          "<http://lv2plug.in/ns/ext/instance-access> ;", "lv2:extensionData ui:idleInterface ."}) {
+        EXPECT_NE(description.find(line), std::string::npos) << line;
     }
 }
 

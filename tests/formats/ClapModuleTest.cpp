@@ -3,8 +3,10 @@
 // host should not make. Buffers and streams sit between guard zones.
 
 #include "ClapScript.h"
+#include "ClapStream.h"
 #include "FormatModules.h"
 #include "core/ParameterTable.h"
+#include "core/StateChunk.h"
 #include "tests/support/BitView.h"
 #include "tests/support/FreshThread.h"
 #include "tests/support/GuardedBuffer.h"
@@ -19,6 +21,9 @@
 
 namespace formattest {
 namespace {
+
+constexpr uint32_t kParameters = larkvane::kParameterCount;
+constexpr std::size_t kChunk = larkvane::kChunkSize;
 
 using larkvane::host::ClapEventList;
 using larkvane::host::ClapInstance;
@@ -107,8 +112,8 @@ TEST(ClapExtensions, StereoPortsTenParametersStateNoLatencyEndlessTail) {
             EXPECT_STREQ(info.portType, "stereo");
             EXPECT_EQ(info.inPlacePair, info.id);
         }
-        EXPECT_EQ(instance.params().count(p), 10u);
-        for (uint32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(instance.params().count(p), kParameters);
+        for (uint32_t i = 0; i < kParameters; ++i) {
             clap::ParamInfo info;
             ASSERT_TRUE(instance.params().getInfo(p, i, &info));
             const larkvane::ParameterInfo& row = larkvane::kParameterTable[i];
@@ -121,7 +126,7 @@ TEST(ClapExtensions, StereoPortsTenParametersStateNoLatencyEndlessTail) {
             EXPECT_EQ(instance.parameter(i), info.defaultValue);
         }
         clap::ParamInfo info;
-        EXPECT_FALSE(instance.params().getInfo(p, 10, &info));
+        EXPECT_FALSE(instance.params().getInfo(p, kParameters, &info));
         const auto* latency =
             static_cast<const clap::PluginLatency*>(p->getExtension(p, "clap.latency"));
         const auto* tail = static_cast<const clap::PluginTail*>(p->getExtension(p, "clap.tail"));
@@ -195,7 +200,7 @@ TEST(ClapRender, UnusualValuesAndUnknownIdsMatchTheVstModule) {
                                   {{3, larkvane::kOutput, 1e300},
                                    {5, larkvane::kSub, -1e300},
                                    {9, larkvane::kSpeed, kNaN},
-                                   {20, 10, 0.5},
+                                   {20, kParameters, 0.5},
                                    {30, 0xFFFFFFFFu, 0.5},
                                    {40, 0x80000000u, 0.5}}},
                                  {64}}}));
@@ -215,7 +220,7 @@ TEST(ClapParams, StoredValuesReadBackAsTheVstModuleKeepsThem) {
             EXPECT_EQ(bitsOf(static_cast<double>(static_cast<float>(read))), bitsOf(read)) << value;
         }
         double out = 7.0;
-        EXPECT_FALSE(clap.params().getValue(clap.plugin(), 10, &out));
+        EXPECT_FALSE(clap.params().getValue(clap.plugin(), kParameters, &out));
         EXPECT_FALSE(clap.params().getValue(clap.plugin(), 0, nullptr));
         EXPECT_EQ(out, 7.0);
     });
@@ -245,7 +250,7 @@ TEST(ClapParams, TextsAreTheVstDisplayTextsWithinTheHostsCapacity) {
         }
         GuardedBuffer none(4);
         EXPECT_FALSE(clap.params().valueToText(clap.plugin(), 0, 0.5, none.data(), 0));
-        EXPECT_FALSE(clap.params().valueToText(clap.plugin(), 10, 0.5, none.data(), 4));
+        EXPECT_FALSE(clap.params().valueToText(clap.plugin(), kParameters, 0.5, none.data(), 4));
         EXPECT_FALSE(clap.params().valueToText(clap.plugin(), 0, 0.5, nullptr, 4));
         EXPECT_TRUE(none.untouched());
     });
@@ -275,7 +280,7 @@ TEST(ClapParams, TextsReadBackIntoTheRange) {
         }
         double value = -7.0;
         EXPECT_FALSE(clap.params().textToValue(clap.plugin(), 0, nullptr, &value));
-        EXPECT_FALSE(clap.params().textToValue(clap.plugin(), 10, "0.5", &value));
+        EXPECT_FALSE(clap.params().textToValue(clap.plugin(), kParameters, "0.5", &value));
         EXPECT_FALSE(clap.params().textToValue(clap.plugin(), 0, "0.5", nullptr));
         EXPECT_EQ(value, -7.0);
         for (int k = 0; k <= 1000; ++k) {
@@ -290,59 +295,9 @@ TEST(ClapParams, TextsReadBackIntoTheRange) {
     });
 }
 
-// A stream with guard zones around every piece it moves, moving at most `step` bytes per call;
-// it can fail at a given byte or claim more than it was asked for.
-struct TestStream {
-    std::vector<uint8_t> bytes;
-    std::size_t position = 0;
-    std::size_t step = 1;
-    std::size_t failAt = SIZE_MAX;
-    bool overclaim = false;
-    bool guardsHeld = true;
-
-    int64_t move(void* buffer, uint64_t size, bool reading) {
-        if (position >= failAt) {
-            return -1;
-        }
-        if (overclaim) {
-            return static_cast<int64_t>(size) + 1;
-        }
-        std::size_t n = std::min<std::size_t>(step, static_cast<std::size_t>(size));
-        if (reading && position >= bytes.size()) {
-            return 0;
-        }
-        if (n == 0) {
-            return 0;
-        }
-        if (reading) {
-            n = std::min(n, bytes.size() - position);
-            GuardedBuffer piece(n);
-            std::memcpy(piece.data(), bytes.data() + position, n);
-            std::memcpy(buffer, piece.data(), n);
-            guardsHeld = guardsHeld && piece.guardsIntact();
-        } else {
-            GuardedBuffer piece(n);
-            std::memcpy(piece.data(), buffer, n);
-            bytes.insert(bytes.end(), piece.data(), piece.data() + n);
-        }
-        position += n;
-        return static_cast<int64_t>(n);
-    }
-    clap::InputStream input() {
-        return {this, [](const clap::InputStream* s, void* b, uint64_t n) {
-                    return static_cast<TestStream*>(s->ctx)->move(b, n, true);
-                }};
-    }
-    clap::OutputStream output() {
-        return {this, [](const clap::OutputStream* s, const void* b, uint64_t n) {
-                    return static_cast<TestStream*>(s->ctx)->move(const_cast<void*>(b), n, false);
-                }};
-    }
-};
-
 std::vector<double> parametersOf(const ClapInstance& clap) {
     std::vector<double> values;
-    for (uint32_t i = 0; i < 10; ++i) {
+    for (uint32_t i = 0; i < kParameters; ++i) {
         values.push_back(clap.parameter(i));
     }
     return values;
@@ -353,21 +308,22 @@ TEST(ClapState, RoundTripsAsTheVstChunkThroughStreamsOfAnyStep) {
     onFreshThread([] {
         const VstInstance vst(44100.0f);
         const ClapInstance from(clapModule(), 44100.0, FailurePolicy::raise);
-        for (uint32_t i = 0; i < 10; ++i) {
+        for (uint32_t i = 0; i < kParameters; ++i) {
             const float value = 0.05f + 0.09f * static_cast<float>(i);
             vst.setParameter(static_cast<int32_t>(i), value);
             from.setParameter(i, value);
         }
-        for (const std::size_t step : {1, 3, 7, 39, 40, 4096}) {
+        for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{7}, kChunk - 1,
+                                       kChunk, std::size_t{4096}}) {
             SCOPED_TRACE(testing::Message() << step << " bytes per call");
-            TestStream saved;
+            ClapStream saved;
             saved.step = step;
             const clap::OutputStream out = saved.output();
             ASSERT_TRUE(from.state().save(from.plugin(), &out));
             EXPECT_EQ(saved.bytes, vst.chunk());
 
             const ClapInstance to(clapModule(), 44100.0, FailurePolicy::raise);
-            TestStream reading{saved.bytes};
+            ClapStream reading{saved.bytes};
             reading.step = step;
             const clap::InputStream in = reading.input();
             ASSERT_TRUE(to.state().load(to.plugin(), &in));
@@ -384,7 +340,7 @@ TEST(ClapState, BadStreamsChangeNothing) {
         const VstInstance vst(44100.0f);
         const ClapInstance clap(clapModule(), 44100.0, FailurePolicy::raise);
         const std::vector<double> before = parametersOf(clap);
-        const std::vector<uint8_t> good(40, 0x3F); // each value 0.74805...
+        const std::vector<uint8_t> good(kChunk, 0x3F); // each value 0.74805...
         struct Case {
             const char* what;
             std::vector<uint8_t> bytes;
@@ -393,14 +349,14 @@ TEST(ClapState, BadStreamsChangeNothing) {
         };
         const Case cases[] = {
             {"empty", {}, SIZE_MAX, false},
-            {"39 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1), SIZE_MAX, false},
-            {"41 bytes", std::vector<uint8_t>(41, 0x3F), SIZE_MAX, false},
+            {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), SIZE_MAX, false},
+            {"one byte long", std::vector<uint8_t>(kChunk + 1, 0x3F), SIZE_MAX, false},
             {"a failure at byte 20", good, 20, false},
-            {"a failure at the end", good, 40, false},
+            {"a failure at the end", good, kChunk, false},
             {"more bytes than asked for", good, SIZE_MAX, true},
         };
         for (const Case& c : cases) {
-            TestStream stream{c.bytes};
+            ClapStream stream{c.bytes};
             stream.step = 5;
             stream.failAt = c.failAt;
             stream.overclaim = c.overclaim;
@@ -414,13 +370,13 @@ TEST(ClapState, BadStreamsChangeNothing) {
         EXPECT_EQ(parametersOf(clap), before);
 
         for (const std::size_t failAt : {0, 8, 32}) {
-            TestStream sink;
+            ClapStream sink;
             sink.step = 8;
             sink.failAt = failAt;
             const clap::OutputStream out = sink.output();
             EXPECT_FALSE(clap.state().save(clap.plugin(), &out)) << failAt;
         }
-        TestStream stuck;
+        ClapStream stuck;
         stuck.step = 0; // takes nothing, for ever
         const clap::OutputStream out = stuck.output();
         EXPECT_FALSE(clap.state().save(clap.plugin(), &out));
@@ -430,10 +386,10 @@ TEST(ClapState, BadStreamsChangeNothing) {
         const float unusual[] = {2.0f, -1.0f, NAN, INFINITY};
         std::memcpy(wild.data(), unusual, sizeof unusual);
         vst.setChunk(wild);
-        TestStream stream{wild};
+        ClapStream stream{wild};
         const clap::InputStream in = stream.input();
         ASSERT_TRUE(clap.state().load(clap.plugin(), &in));
-        for (int32_t i = 0; i < 10; ++i) {
+        for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
             EXPECT_EQ(bitsOf(static_cast<float>(clap.parameter(i))), bitsOf(vst.getParameter(i)));
         }
     });

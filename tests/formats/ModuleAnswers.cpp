@@ -5,7 +5,10 @@
 //
 //   larkvane_module_answers VST LV2 LADSPA FILE...              prints the answers
 //   larkvane_module_answers --check GOLDEN VST LV2 LADSPA FILE... compares them with GOLDEN
+//   larkvane_module_answers --facts KIND MODULE                  what scripts/host-check holds
+//                                                                the hosts to (ModuleFacts.h)
 
+#include "ModuleFacts.h"
 #include "tools/host/Module.h"
 #include "tools/host/PluginInstance.h"
 #include "vst/AEffect.h"
@@ -290,10 +293,35 @@ int compare(const std::vector<std::string>& golden, const std::vector<std::strin
     return 0;
 }
 
+// A path without a folder would send the loader along the library path.
+std::string asFile(const std::string& path) {
+    return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+int printFacts(const std::vector<std::string>& args) {
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: larkvane_module_answers --facts vst|ladspa|lv2|clap|vst3 "
+                             "MODULE\n");
+        return 2;
+    }
+    try {
+        for (const std::string& line : formattest::moduleFacts(args[1], asFile(args[2]))) {
+            std::printf("%s\n", line.c_str());
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "larkvane_module_answers: %s: %s\n", args[2].c_str(), error.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--facts") {
+        return printFacts(args);
+    }
     std::string golden;
     if (args.size() >= 2 && args[0] == "--check") {
         golden = args[1];
@@ -301,7 +329,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: larkvane_module_answers [--check GOLDEN] VST LV2 LADSPA "
-                             "FILE...\n");
+                             "FILE...\n       larkvane_module_answers --facts KIND MODULE\n");
         return 2;
     }
     try {

@@ -5,6 +5,7 @@
 #include "FormatModules.h"
 #include "core/ParameterTable.h"
 #include "core/PluginIdentity.h"
+#include "core/StateChunk.h"
 #include "tests/support/BitView.h"
 #include "tests/support/UnusualValues.h"
 #include "tools/host/Vst3Host.h"
@@ -31,6 +32,9 @@ using larkvane::host::asciiOf;
 using larkvane::host::HostStream;
 using larkvane::host::utf16Of;
 using larkvane::host::Vst3Instance;
+
+constexpr ParamID kParameters = larkvane::kParameterCount;
+constexpr auto kChunk = static_cast<int32_t>(larkvane::kChunkSize);
 
 const std::string kModule = LARKVANE_VST3_MODULE;
 
@@ -142,7 +146,7 @@ TEST(Vst3Factory, MakesOnlyItsClassAndOnlyWithAnInterfaceItHas) {
     // A host may ask for the controller first.
     ASSERT_EQ(f->createInstance(info.cid, iidOf(kIEditControllerIid), &object), kResultOk);
     auto* controller = static_cast<IEditController*>(object);
-    EXPECT_EQ(controller->getParameterCount(), 10);
+    EXPECT_EQ(controller->getParameterCount(), larkvane::kParameterCount);
     EXPECT_EQ(controller->release(), 0u);
 }
 
@@ -305,7 +309,7 @@ TEST(Vst3Parameters, ListTheTableAsAutomatableValuesFromZeroToOne) {
 TEST(Vst3Parameters, UnknownIdsChangeNothing) {
     Vst3Instance plugin(kModule);
     IEditController* c = plugin.controller();
-    for (const ParamID id : {10u, 11u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    for (const ParamID id : {kParameters, kParameters + 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(c->setParamNormalized(id, 0.5), kInvalidArgument);
         EXPECT_EQ(c->getParamNormalized(id), 0.0);
@@ -457,8 +461,8 @@ TEST(Vst3State, IsTheVst2ChunkThroughStreamsOfAnyStep) {
                                             0.5f, 0.25f, 0.75f, 0.6f, 0.05f};
         setAll(saver.controller(), reference, setting);
         const std::vector<uint8_t> expected = reference.chunk();
-        ASSERT_EQ(expected.size(), 40u);
-        for (const int32_t step : {1, 3, 7, 39, 40, 1000}) {
+        ASSERT_EQ(expected.size(), larkvane::kChunkSize);
+        for (const int32_t step : {1, 3, 7, kChunk - 1, kChunk, 1000}) {
             SCOPED_TRACE(testing::Message() << step << " bytes per call");
             HostStream saved({}, step);
             ASSERT_EQ(saver.component()->getState(&saved), kResultOk);
@@ -498,9 +502,13 @@ TEST(Vst3State, ShortLongOrUnreadableStateChangesNothing) {
     }
     const std::vector<float> before = valuesOf(c);
     const BadStateCase cases[] = {
-        {"empty", 0, -1},          {"one byte", 1, -1},    {"one short", 39, -1},
-        {"one long", 41, -1},      {"two chunks", 80, -1}, {"refused at once", 40, 0},
-        {"refused midway", 40, 3},
+        {"empty", 0, -1},
+        {"one byte", 1, -1},
+        {"one short", larkvane::kChunkSize - 1, -1},
+        {"one long", larkvane::kChunkSize + 1, -1},
+        {"two chunks", 2 * larkvane::kChunkSize, -1},
+        {"refused at once", larkvane::kChunkSize, 0},
+        {"refused midway", larkvane::kChunkSize, 3},
     };
     for (const BadStateCase& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -531,9 +539,10 @@ TEST(Vst3State, OddValuesInAChunkRestoreAsInTheVst2Module) {
         VstInstance reference(44100.0f);
         Vst3Instance plugin(kModule);
         const float nan = std::numeric_limits<float>::quiet_NaN();
-        const float odd[10] = {2.0f,  -1.0f,  nan,        -nan, larkvane::test::kInfinity,
-                               -0.0f, 1e-45f, 1.0000001f, 0.5f, -larkvane::test::kInfinity};
-        std::vector<uint8_t> chunk(40);
+        const float odd[larkvane::kParameterCount] = {
+            2.0f,  -1.0f,  nan,        -nan, larkvane::test::kInfinity,
+            -0.0f, 1e-45f, 1.0000001f, 0.5f, -larkvane::test::kInfinity};
+        std::vector<uint8_t> chunk(larkvane::kChunkSize);
         std::memcpy(chunk.data(), odd, sizeof odd); // little-endian, as the chunk is
         reference.setChunk(chunk);
         HostStream stream(chunk, 5);

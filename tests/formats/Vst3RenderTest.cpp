@@ -384,7 +384,8 @@ TYPED_TEST(Vst3Render, ChangesInsideBlocksSplitThemAsTheVst2ModuleWouldBeDriven)
     std::vector<ChangePoint> eight;
     eight.reserve(8);
     for (int32_t k = 0; k < 8; ++k) {
-        eight.push_back({static_cast<vst3::ParamID>(k % 10), 57 * k + 3, 0.1 * k});
+        eight.push_back(
+            {static_cast<vst3::ParamID>(k % larkvane::kParameterCount), 57 * k + 3, 0.1 * k});
     }
     expectNone(differences<TypeParam>(44100.0, {{512, Audio::Separate, eight}, {512}}));
 }
@@ -397,9 +398,12 @@ TYPED_TEST(Vst3Render, UnknownIdsAndOddValuesInChangesMatchTheVst2Module) {
          {-1.0, 2.0, nan, 1e300, -1e300, 1e-320, std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(value);
         expectNone(differences<TypeParam>(
-            44100.0, {{128, Audio::Separate, {{10, 5, 0.1}, {0xFFFFFFFFu, 9, 0.2}, {0, 64, value}}},
-                      {128, Audio::Separate, {{9, 0, value}}},
-                      {128, Audio::Separate, {{0, 0, 0.5}, {9, 0, 0.5}}}}));
+            44100.0,
+            {{128,
+              Audio::Separate,
+              {{larkvane::kParameterCount, 5, 0.1}, {0xFFFFFFFFu, 9, 0.2}, {0, 64, value}}},
+             {128, Audio::Separate, {{9, 0, value}}},
+             {128, Audio::Separate, {{0, 0, 0.5}, {9, 0, 0.5}}}}));
     }
 }
 

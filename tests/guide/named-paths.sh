@@ -6,8 +6,9 @@
 #   named-paths.sh SOURCE_DIR [BINARY_DIR]
 set -euo pipefail
 source_dir=$1 binary_dir=${2:-}
-exec python3 - "$source_dir" "$binary_dir" <<'PY'
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$(dirname "$0") exec python3 - "$source_dir" "$binary_dir" <<'PY'
 import glob, os, re, sys
+from page_links import link_problems
 
 source, build = sys.argv[1], sys.argv[2]
 pages = [os.path.join(source, "README.md")] + sorted(glob.glob(os.path.join(source, "docs", "*.md")))
@@ -23,24 +24,6 @@ def report(ok, page, what):
     else:
         failed += 1
         print(f"{os.path.relpath(page, source)} names {what}, which is not there")
-
-
-def anchors(path, cache={}):
-    # GitHub's heading ids: lower case, punctuation dropped, spaces to hyphens, repeats numbered.
-    if path not in cache:
-        seen, ids, fenced = {}, set(), False
-        for line in open(path, encoding="utf-8"):
-            if line.startswith("```"):
-                fenced = not fenced
-            m = None if fenced else re.match(r"^#{1,6}\s+(.*?)\s*#*\s*$", line)
-            if not m:
-                continue
-            slug = re.sub(r"[^\w\- ]", "", m.group(1).replace("`", "").lower()).replace(" ", "-")
-            n = seen.get(slug, 0)
-            seen[slug] = n + 1
-            ids.add(slug if n == 0 else f"{slug}-{n}")
-        cache[path] = ids
-    return cache[path]
 
 
 def repository_names(text):
@@ -68,17 +51,8 @@ for page in pages:
         else:
             path = os.path.join(source, name)
         report(os.path.exists(path), page, f"{name} ({path})")
-    for target in sorted(set(re.findall(r"\]\(([^)\s]+)\)", text))):
-        if re.match(r"^[a-z]+:", target):
-            continue
-        file, _, anchor = target.partition("#")
-        path = os.path.normpath(os.path.join(os.path.dirname(page), file)) if file else page
-        if not os.path.exists(path):
-            report(False, page, f"the link {target} ({path})")
-        elif anchor and path.endswith(".md"):
-            report(anchor in anchors(path), page, f"the link {target} (no such heading)")
-        else:
-            report(True, page, target)
+    for target, ok, what in link_problems(page):
+        report(ok, page, what)
 print(f"{passed} passed, {failed} failed")
 sys.exit(0 if passed and not failed else 1)
 PY

@@ -41,7 +41,7 @@ def tool_lines():
         for line in open(page, encoding="utf-8"):
             if line.startswith("#"):
                 heading = line.strip("# \n")
-            if not re.match(r"^    (ffmpeg|sox) ", line) or "larkvane-render" in line:
+            if not re.match(r"^    (ffmpeg|sox) .*larkvane", line) or "larkvane-render" in line:
                 continue
             command, _, comment = line.strip().partition("  # ")
             yield os.path.basename(page), heading, command.strip(), comment.strip()

@@ -1,6 +1,7 @@
 // The exported entries and the descriptor a fresh instance hands to its host.
 
 #include "HostHarness.h"
+#include "dsp/ParameterIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,10 @@ TEST_F(EntryTest, FreshDescriptor) {
     const vst::AEffect& d = *instance.effect();
     EXPECT_EQ(d.magic, 0x56737450);
     EXPECT_EQ(d.numPrograms, 0);
-    EXPECT_EQ(d.numParams, 10);
+    EXPECT_EQ(d.numParams, larkvane::kParameterCount);
     EXPECT_EQ(d.numInputs, 2);
     EXPECT_EQ(d.numOutputs, 2);
-    EXPECT_EQ(d.flags, 0x1030);
+    EXPECT_EQ(d.flags, 0x1031); // replacing, double replacing, chunks, an editor
     EXPECT_EQ(d.resvd1, 0);
     EXPECT_EQ(d.resvd2, 0);
     EXPECT_EQ(d.initialDelay, 0);

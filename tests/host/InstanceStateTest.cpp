@@ -2,6 +2,7 @@
 // instance to another through the saved chunk.
 
 #include "HostHarness.h"
+#include "core/StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -96,19 +97,19 @@ TEST_F(TwinTest, InstancesKeepTheirOwnSettingsAndMemories) {
     // Closing a leaves b working.
     a->close();
     a = nullptr;
-    EXPECT_EQ(b->chunk().size(), 40u);
+    EXPECT_EQ(b->chunk().size(), larkvane::kChunkSize);
     EXPECT_EQ(process(*b, testSignal<double>(64, 5)).size(), 128u);
 }
 
 TEST_F(TwinTest, ChunkFromOneInstanceRestoresAnotherBitForBit) {
-    const float values[10] = {0.0f,  1.0f, 0.1f,  0.333333343f, 0.999999940f,
-                              1e-7f, 0.5f, 0.25f, 0.75f,        0.123456791f};
-    for (int32_t i = 0; i < 10; ++i) {
+    const float values[larkvane::kParameterCount] = {
+        0.0f, 1.0f, 0.1f, 0.333333343f, 0.999999940f, 1e-7f, 0.5f, 0.25f, 0.75f, 0.123456791f};
+    for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
         a->setParameter(i, values[i]);
     }
     for (int32_t index : {0, 1}) {
         const std::vector<uint8_t> saved = a->chunk(index != 0);
-        ASSERT_EQ(saved.size(), 40u);
+        ASSERT_EQ(saved.size(), larkvane::kChunkSize);
         EXPECT_EQ(b->setChunk(saved, index != 0), 0); // from the host's own copy
         EXPECT_EQ(bitsOf(b->parameters()), bitsOf(a->parameters())) << "index " << index;
         EXPECT_EQ(b->chunk(index != 0), saved) << "index " << index;
@@ -117,11 +118,11 @@ TEST_F(TwinTest, ChunkFromOneInstanceRestoresAnotherBitForBit) {
     EXPECT_EQ(bitsOf(process(*a, input)), bitsOf(process(*b, input)));
 }
 
-TEST_F(TwinTest, ChunkIsTheTenValuesLittleEndian) {
-    a->setParameter(0, 0.5f);  // 0x3F000000
-    a->setParameter(9, 0.25f); // 0x3E800000
+TEST_F(TwinTest, ChunkIsTheValuesLittleEndianInIndexOrder) {
+    a->setParameter(0, 0.5f);                              // 0x3F000000
+    a->setParameter(larkvane::kParameterCount - 1, 0.25f); // 0x3E800000
     const auto saved = a->chunk();
-    ASSERT_EQ(saved.size(), 40u);
+    ASSERT_EQ(saved.size(), larkvane::kChunkSize);
     EXPECT_EQ((std::vector<uint8_t>(saved.begin(), saved.begin() + 4)),
               (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x3F}));
     EXPECT_EQ((std::vector<uint8_t>(saved.end() - 4, saved.end())),

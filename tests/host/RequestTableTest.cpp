@@ -1,6 +1,8 @@
 // Every request the plug-in answers, with the answer a host gets, and the silence of all others.
 
 #include "HostHarness.h"
+#include "core/StateChunk.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +29,7 @@ struct Request {
     intptr_t answer;
 };
 
-void PrintTo(const Request& r, std::ostream* os) {
-    *os << r.name;
-}
+using larkvane::test::operator<<;
 
 constexpr float kRate = 48000.0f;
 
@@ -47,9 +47,9 @@ const Request kRequests[] = {
     {"effSetBlockSize", vst::effSetBlockSize, 0, 512, Pointer::none, 0, 0},
     {"effMainsChanged off", vst::effMainsChanged, 0, 0, Pointer::none, 0, 0},
     {"effMainsChanged on", vst::effMainsChanged, 0, 1, Pointer::none, 0, 0},
-    {"effEditGetRect", vst::effEditGetRect, 0, 0, Pointer::text, 0, 0},
+    {"effEditGetRect", vst::effEditGetRect, 0, 0, Pointer::text, 0, 1},
     {"effEditOpen", vst::effEditOpen, 0, 0, Pointer::text, 0, 0},
-    {"effEditClose", vst::effEditClose, 0, 0, Pointer::none, 0, 0},
+    {"effEditClose", vst::effEditClose, 0, 0, Pointer::none, 0, 1},
     {"effEditIdle", vst::effEditIdle, 0, 0, Pointer::none, 0, 0},
     {"effIdentify", vst::effIdentify, 0, 0, Pointer::none, 0, 0x4E764566},
     {"effGetChunk bank", vst::effGetChunk, 0, 0, Pointer::chunkOut, 0, 40},
@@ -68,11 +68,13 @@ const Request kRequests[] = {
     {"effCanDo x2in2out", vst::effCanDo, 0, 0, Pointer::text, 0, 1},
     {"effGetTailSize", vst::effGetTailSize, 0, 0, Pointer::none, 0, 0},
     {"effGetVstVersion", vst::effGetVstVersion, 0, 0, Pointer::none, 0, 2400},
+    {"effEditKeyDown", vst::effEditKeyDown, 'a', 0, Pointer::none, 0, 0},
+    {"effEditKeyUp", vst::effEditKeyUp, 'a', 0, Pointer::none, 0, 0},
 };
 
 // The opcodes of the table above and effClose: the plug-in's whole vocabulary.
-const std::set<int32_t> kHandled = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14,
-                                    15, 19, 22, 23, 24, 26, 35, 45, 47, 48, 49, 51, 52, 58};
+const std::set<int32_t> kHandled = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 15,
+                                    19, 22, 23, 24, 26, 35, 45, 47, 48, 49, 51, 52, 58, 59, 60};
 
 class RequestTableTest : public ::testing::TestWithParam<Request> {
   protected:
@@ -85,7 +87,7 @@ TEST_P(RequestTableTest, AnswersAsTheInterfaceDefines) {
     char text[128] = "x2in2out";
     void* chunkOut = nullptr;
     std::vector<uint8_t> chunkIn = instance.chunk();
-    ASSERT_EQ(chunkIn.size(), 40u);
+    ASSERT_EQ(chunkIn.size(), larkvane::kChunkSize);
     void* ptr = nullptr;
     switch (r.ptr) {
     case Pointer::none:
@@ -234,14 +236,30 @@ TEST(RequestTable, UnknownOpcodesAnswerZeroAndTouchNothing) {
     EXPECT_EQ(hostLog().calls, 0);
 }
 
-TEST(RequestTable, EditorRequestsLeaveTheirPointerAlone) {
+TEST(RequestTable, EditorRequestsWithNoWindowLeaveTheirPointerAlone) {
     Instance instance;
-    for (int32_t opcode :
-         {vst::effEditGetRect, vst::effEditOpen, vst::effEditClose, vst::effEditIdle}) {
+    for (int32_t opcode : {vst::effEditOpen, vst::effEditClose, vst::effEditIdle}) {
         GuardedBuffer buffer(64);
-        EXPECT_EQ(instance.dispatch(opcode, 0, 0, buffer.data()), 0);
+        instance.dispatch(opcode, 0, 0, buffer.data());
         EXPECT_TRUE(buffer.untouched()) << "opcode " << opcode;
     }
+}
+
+// The rectangle is the plug-in's: one pointer is written, to the editor's default size while
+// no editor is open, and nothing past it.
+TEST(RequestTable, EditorRectangleIsOnePointerToTheDefaultSize) {
+    Instance instance;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a marker compared, never followed
+    const auto guard = reinterpret_cast<vst::ERect*>(uintptr_t{0xA5A5A5A5u});
+    vst::ERect* slots[2] = {nullptr, guard};
+    EXPECT_EQ(instance.dispatch(vst::effEditGetRect, 0, 0, slots), 1);
+    EXPECT_EQ(slots[1], guard);
+    ASSERT_NE(slots[0], nullptr);
+    EXPECT_EQ(slots[0]->top, 0);
+    EXPECT_EQ(slots[0]->left, 0);
+    EXPECT_EQ(slots[0]->bottom, 420);
+    EXPECT_EQ(slots[0]->right, 720);
+    EXPECT_EQ(instance.dispatch(vst::effEditGetRect), 0) << "no pointer, no answer";
 }
 
 } // namespace

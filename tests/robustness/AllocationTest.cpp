@@ -4,9 +4,14 @@
 // while a window is open. The module resolves these names to the ones exported here.
 
 #include "ModuleInstance.h"
+#include "core/StateChunk.h"
 #include "tests/support/DefaultSetting.h"
 #include "tools/host/ClapHost.h"
 #include "tools/host/Vst3Host.h"
+#ifdef LARKVANE_LIVE_APP
+#include "core/FactoryPresets.h"
+#include "tools/live/LiveEngine.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -265,7 +270,7 @@ TEST(AudioPathAllocation, ProcessingOnBothPathsNeitherAllocatesNorLocks) {
         long totalLocks = 0;
         for (const int32_t frames : kBlockSizes) {
             Window window;
-            for (int32_t i = 0; i < 10; ++i) {
+            for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
                 plugin.setParameter(i, setting.values[i]);
             }
             plugin.process(inF.channels(), outF.channels(), frames);
@@ -290,7 +295,7 @@ TEST(AudioPathAllocation, ParameterTextAndChunkRequestsNeitherAllocateNorLock) {
     char name[] = "A name longer than twenty-four characters";
     void* chunk = nullptr;
     Window window;
-    for (int32_t i = -1; i <= 10; ++i) {
+    for (int32_t i = -1; i <= larkvane::kParameterCount; ++i) {
         plugin.setParameter(i, 0.25f * static_cast<float>(i));
         (void)plugin.getParameter(i);
         plugin.dispatch(vst::effGetParamDisplay, i, 0, text);
@@ -307,7 +312,7 @@ TEST(AudioPathAllocation, ParameterTextAndChunkRequestsNeitherAllocateNorLock) {
     plugin.dispatch(vst::effSetSampleRate, 0, 0, nullptr, 96000.0f);
     plugin.dispatch(vst::effMainsChanged, 0, 1);
     window.stop();
-    EXPECT_EQ(size, 40);
+    EXPECT_EQ(size, static_cast<intptr_t>(larkvane::kChunkSize));
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(locks.load(), 0);
 }
@@ -328,11 +333,11 @@ TEST(AudioPathAllocation, ClapBlocksWithEventsNeitherAllocateNorLock) {
         fill(inF, 4096);
         fill(inD, 4096);
         ClapEventList events, none;
-        for (uint32_t i = 0; i < 10; ++i) {
+        for (uint32_t i = 0; i < larkvane::kParameterCount; ++i) {
             events.add(i * 7, i, setting.values[i]);
             events.add(i * 400 + 1, i, 1.0 - setting.values[i]);
         }
-        uint8_t saved[64] = {};
+        uint8_t saved[larkvane::kChunkSize] = {};
         struct Bytes {
             uint8_t* data;
             std::size_t at;
@@ -347,7 +352,7 @@ TEST(AudioPathAllocation, ClapBlocksWithEventsNeitherAllocateNorLock) {
         const clap::InputStream in = {
             &source, [](const clap::InputStream* s, void* b, uint64_t n) -> int64_t {
                 auto* bytes = static_cast<Bytes*>(s->ctx);
-                const uint64_t left = 40 - bytes->at;
+                const uint64_t left = larkvane::kChunkSize - bytes->at;
                 const uint64_t k = n < left ? n : left;
                 std::memcpy(b, bytes->data + bytes->at, k);
                 bytes->at += k;
@@ -396,7 +401,7 @@ TEST(AudioPathAllocation, Vst3ProcessingNeitherAllocatesNorLocks) {
         plugin.start(setting.rate, vst3::kSample32);
         wide.start(setting.rate, vst3::kSample64);
         std::vector<ChangePoint> points;
-        for (int32_t i = 0; i < 10; ++i) {
+        for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
             points.push_back({static_cast<vst3::ParamID>(i), 0, setting.values[i]});
             points.push_back({static_cast<vst3::ParamID>(i), 37 * i + 1, 0.5});
         }
@@ -441,13 +446,13 @@ TEST(AudioPathAllocation, Vst3StateAndTextRequestsNeitherAllocateNorLock) {
     making.stop();
     EXPECT_GE(allocations.load(), 1); // the counter sees this module's allocations too
     HostStream saved({}, 7);
-    saved.reserve(64);
-    HostStream loaded(std::vector<uint8_t>(40, 0x3E), 3);
+    saved.reserve(larkvane::kChunkSize);
+    HostStream loaded(std::vector<uint8_t>(larkvane::kChunkSize, 0x3E), 3);
     std::u16string typed = u" 0.25";
     vst3::String128 text;
     vst3::ParameterInfo info;
     Window window;
-    for (vst3::ParamID id = 0; id <= 10; ++id) {
+    for (vst3::ParamID id = 0; id <= larkvane::kParameterCount; ++id) {
         plugin.controller()->setParamNormalized(id, 0.1 * id);
         (void)plugin.controller()->getParamNormalized(id);
         plugin.controller()->getParamStringByValue(id, 0.3, text);
@@ -463,5 +468,34 @@ TEST(AudioPathAllocation, Vst3StateAndTextRequestsNeitherAllocateNorLock) {
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(locks.load(), 0);
 }
+
+#ifdef LARKVANE_LIVE_APP
+// The live app's process callback, all of it but JACK's own buffer calls: a change taken from
+// the control side, program changes, the mono input, bypass and mute, at the periods JACK uses.
+TEST(AudioPathAllocation, LiveProcessCallbackNeitherAllocatesNorLocks) {
+    larkvane::live::LiveEngine engine(larkvane::tableDefaults(), 48000.0f);
+    StereoBuffer<float> in(4096), out(4096);
+    fill(in, 4096);
+    larkvane::ParameterValues changed = larkvane::tableDefaults();
+    changed[larkvane::kCompres] = 0.95f;
+    uint32_t frameTime = 0;
+    for (const uint32_t period : {16u, 32u, 64u, 256u, 1024u, 4096u}) {
+        for (int step = 0; step < 6; ++step) {
+            engine.change(changed); // the control side may allocate; the callback may not
+            engine.setMono(step % 2 == 0);
+            engine.setBypass(step == 3);
+            engine.setMute(step == 4);
+            Window callback;
+            engine.selectFactoryPreset(step % 4, frameTime);
+            engine.process({in.left.data(), in.right.data(), out.left.data(), out.right.data(),
+                            period, frameTime});
+            frameTime += period;
+            callback.stop();
+            EXPECT_EQ(allocations.load(), 0) << period;
+            EXPECT_EQ(locks.load(), 0) << period;
+        }
+    }
+}
+#endif
 
 } // namespace

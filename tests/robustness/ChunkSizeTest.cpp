@@ -3,6 +3,7 @@
 // low 32 bits say. (Cut to 32 bits, -4294967256 read as 40 and the restore read past the block.)
 
 #include "ModuleInstance.h"
+#include "core/StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,28 @@ struct SizeCase {
     bool restores;
 };
 
+constexpr auto kChunk = static_cast<int64_t>(larkvane::kChunkSize);
+
 const SizeCase kSizes[] = {
-    {"exactly 40", 40, true},
-    {"longer: the first 40 bytes count", 41, true},
-    {"one byte short", 39, false},
+    {"exactly the chunk", kChunk, true},
+    {"longer: the chunk's first bytes count", kChunk + 1, true},
+    {"one byte short", kChunk - 1, false},
     {"zero", 0, false},
     {"minus one", -1, false},
-    {"negative, 40 in its low 32 bits", 40 - (int64_t{1} << 32), false},
-    {"negative, 41 in its low 32 bits", 41 - (int64_t{1} << 32), false},
+    {"negative, the chunk's size in its low 32 bits", kChunk - (int64_t{1} << 32), false},
+    {"negative, one more in its low 32 bits", kChunk + 1 - (int64_t{1} << 32), false},
 };
 
 std::vector<uint8_t> chunkOf(float value) {
-    std::vector<uint8_t> bytes(40);
-    for (int i = 0; i < 10; ++i) {
+    std::vector<uint8_t> bytes(larkvane::kChunkSize);
+    for (int i = 0; i < larkvane::kParameterCount; ++i) {
         std::memcpy(&bytes[std::size_t{4} * i], &value,
                     4); // little-endian hosts only, as the module
     }
     return bytes;
 }
 
-TEST(ChunkSize, OnlyASizeCoveringFortyBytesRestores) {
+TEST(ChunkSize, OnlyASizeCoveringTheWholeChunkRestores) {
     for (const SizeCase& c : kSizes) {
         if (sizeof(intptr_t) < sizeof(int64_t) && c.declaredSize < INT32_MIN) {
             continue; // a 32-bit host cannot send it
@@ -45,7 +48,7 @@ TEST(ChunkSize, OnlyASizeCoveringFortyBytesRestores) {
         const robust::ModuleInstance plugin;
         const std::vector<uint8_t> before = plugin.chunk();
         std::vector<uint8_t> sent = chunkOf(0.25f);
-        sent.resize(41, 0);
+        sent.resize(larkvane::kChunkSize + 1, 0);
         const intptr_t answer = plugin.dispatch(vst::effSetChunk, 0,
                                                 static_cast<intptr_t>(c.declaredSize), sent.data());
         EXPECT_EQ(answer, 0);

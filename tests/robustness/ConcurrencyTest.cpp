@@ -3,6 +3,7 @@
 // in CI, where a data race anywhere on these paths fails the test.
 
 #include "ModuleInstance.h"
+#include "dsp/ParameterIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ namespace {
 
 using robust::ModuleInstance;
 using robust::StereoBuffer;
+
+constexpr unsigned kParameters = larkvane::kParameterCount;
 
 constexpr int kBlocks = 400;
 
@@ -72,10 +75,10 @@ void controlThread(const ModuleInstance& plugin, const std::atomic<bool>& runnin
     std::uniform_real_distribution<float> value(-0.5f, 1.5f);
     char text[vst::kMaxProgNameLen + 1];
     while (running) {
-        const int32_t index = static_cast<int32_t>(random() % 10);
+        const int32_t index = static_cast<int32_t>(random() % kParameters);
         plugin.setParameter(index, value(random));
         (void)plugin.getParameter(index);
-        for (int32_t i = 0; i < 10; ++i) {
+        for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
             plugin.dispatch(vst::effGetParamDisplay, i, 0, text);
             plugin.dispatch(vst::effGetParamName, i, 0, text);
         }

@@ -3,6 +3,7 @@
 // valgrind memcheck, which fails on any leak or stray access.
 
 #include "ModuleInstance.h"
+#include "dsp/ParameterIndex.h"
 #include "tests/support/HeapUse.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(InstanceLifecycle, TenThousandInstancesComeAndGoThroughTheEntry) {
     for (int life = 0; life < 10000; ++life) {
         const ModuleInstance plugin;
         if (life % 100 == 0) {
-            plugin.setParameter(life % 10, 0.3f);
+            plugin.setParameter(life % larkvane::kParameterCount, 0.3f);
             processALittle(plugin, life);
             (void)plugin.chunk();
         }

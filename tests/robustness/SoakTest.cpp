@@ -4,6 +4,7 @@
 // Output level. CI runs a few seconds of audio; LARKVANE_SOAK_HOURS=3 runs three hours of it.
 
 #include "ModuleInstance.h"
+#include "dsp/ParameterIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ namespace {
 
 using robust::ModuleInstance;
 using robust::StereoBuffer;
+
+constexpr unsigned kParameters = larkvane::kParameterCount;
 
 constexpr float kRates[] = {8000.0f, 22050.0f, 44100.0f, 96000.0f, 384000.0f};
 constexpr int32_t kMaxBlock = 4096;
@@ -198,7 +201,7 @@ TEST(Soak, HoursOfAudioStayFiniteAndBoundedByTheOutputLevel) {
         while (f.audioSeconds < segmentEnd && f.audioSeconds < target) {
             if (random() % 3 == 0) {
                 for (unsigned n = 1 + random() % 3; n > 0; --n) {
-                    plugin.setParameter(static_cast<int32_t>(random() % 10),
+                    plugin.setParameter(static_cast<int32_t>(random() % kParameters),
                                         randomParameter(random));
                 }
             }

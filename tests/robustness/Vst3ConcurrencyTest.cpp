@@ -2,6 +2,7 @@
 // parameter changes while the user-interface thread sets and reads values, asks for texts and
 // saves and restores the state. Run under ThreadSanitizer in CI.
 
+#include "dsp/ParameterIndex.h"
 #include "tools/host/Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ using larkvane::host::HostStream;
 using larkvane::host::StereoBus;
 using larkvane::host::Vst3Instance;
 
+constexpr unsigned kParameters = larkvane::kParameterCount;
+
 constexpr int kBlocks = 300;
 
 void audioThread(const Vst3Instance& plugin, std::atomic<bool>& running, bool& allFinite) {
@@ -34,7 +37,7 @@ void audioThread(const Vst3Instance& plugin, std::atomic<bool>& running, bool& a
     for (int block = 0; block < kBlocks; ++block) {
         const int32_t frames = 1 + static_cast<int32_t>(random() % 512);
         const HostParameterChanges changes(
-            {{static_cast<vst3::ParamID>(block % 10), frames / 2, 0.25 * (block % 5)},
+            {{static_cast<vst3::ParamID>(block % kParameters), frames / 2, 0.25 * (block % 5)},
              {0, frames - 1, 0.9}});
         HostParameterChanges blockChanges = changes;
         vst3::ProcessData data = larkvane::host::processData(&in, &out, frames, &blockChanges);
@@ -52,10 +55,10 @@ void controlThread(const Vst3Instance& plugin, const std::atomic<bool>& running,
     vst3::String128 text;
     vst3::IEditController* c = plugin.controller();
     while (running) {
-        const vst3::ParamID id = static_cast<vst3::ParamID>(random() % 10);
+        const vst3::ParamID id = static_cast<vst3::ParamID>(random() % kParameters);
         c->setParamNormalized(id, value(random));
         (void)c->getParamNormalized(id);
-        for (vst3::ParamID i = 0; i < 10; ++i) {
+        for (vst3::ParamID i = 0; i < kParameters; ++i) {
             c->getParamStringByValue(i, c->getParamNormalized(i), text);
         }
         HostStream saved;

@@ -2,6 +2,8 @@
 
 // Values and indexes no host should send, for the instance tests and the host tests alike.
 
+#include "dsp/ParameterIndex.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -41,8 +43,9 @@ constexpr float kUnusualParameterValues[] = {0.0f,
                                              std::numeric_limits<float>::quiet_NaN(),
                                              -std::numeric_limits<float>::quiet_NaN()};
 
-// Parameter indexes outside 0..9: they read as 0, change nothing and get no text.
-constexpr int32_t kInvalidParameterIndexes[] = {-1, 10, 11, std::numeric_limits<int32_t>::min(),
+// Parameter indexes outside the table: they read as 0, change nothing and get no text.
+constexpr int32_t kInvalidParameterIndexes[] = {-1, kParameterCount, kParameterCount + 1,
+                                                std::numeric_limits<int32_t>::min(),
                                                 std::numeric_limits<int32_t>::max()};
 
 // Program names as sent and as kept: at most 24 characters.

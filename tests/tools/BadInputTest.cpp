@@ -2,6 +2,7 @@
 // no partial output and never touches the input.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ struct BadCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const BadCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 void writeGoodInput(const ScratchFolder& folder, const std::string& name) {
     writeAudio(folder.file(name), testTone(2, 44100, 0.5, kPcm16));
@@ -153,8 +152,12 @@ const BadCase kCases[] = {
      [](const ScratchFolder& f) {
          writeGoodInput(f, "in.wav");
          mkdir(f.file("out.wav").c_str(), 0755);
-         return BadRun{
-             {f.file("in.wav"), "-o", f.file("out.wav")}, "it is a folder", f.file("out.wav"), {}};
+         // A folder where a file's name was meant: the command line is wrong.
+         return BadRun{{f.file("in.wav"), "-o", f.file("out.wav")},
+                       "is a folder: end it with / to render into it",
+                       f.file("out.wav"),
+                       {},
+                       2};
      }},
     {"WriteFails",
      [](const ScratchFolder& f) {

@@ -2,6 +2,7 @@
 // order or how many at once; a failed file stops no other.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +68,7 @@ struct BatchCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const BatchCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class Batch : public ::testing::TestWithParam<BatchCase> {};
 
@@ -150,10 +149,6 @@ struct BadBatch {
     int status;
     std::string message;
 };
-
-void PrintTo(const BadBatch& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BatchRejects : public ::testing::TestWithParam<BadBatch> {};
 

@@ -2,6 +2,7 @@
 // Compres (the near-silence noise that the compressor stages raise into hiss). The page's demo
 // figures are GuideFiguresTest's.
 
+#include "GuidePages.h"
 #include "ToolHarness.h"
 
 #include <gtest/gtest.h>
@@ -69,40 +70,6 @@ TEST_P(SilenceHiss, IsTheGuidesFigureOnBothPaths) {
 
 INSTANTIATE_TEST_SUITE_P(Guide, SilenceHiss, ::testing::ValuesIn(kHissCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-std::string pageText(const char* page) {
-    std::ifstream file(std::string(LARKVANE_SOURCE_DIR "/") + page);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The cells of the table row whose first cell is `label`, trimmed; empty when there is none.
-std::vector<std::string> tableRow(const std::string& text, const std::string& label) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> cells;
-        std::istringstream parts(line);
-        for (std::string cell; std::getline(parts, cell, '|');) {
-            const std::size_t first = cell.find_first_not_of(' ');
-            cells.push_back(first == std::string::npos
-                                ? ""
-                                : cell.substr(first, cell.find_last_not_of(' ') - first + 1));
-        }
-        if (line.rfind('|', 0) == 0 && cells.size() > 2 && cells[1] == label) {
-            return {cells.begin() + 2, cells.end()};
-        }
-    }
-    return {};
-}
-
-// A level as the page prints it: `decimals` places, a sign (the minus a typographic one).
-std::string asPrinted(double db, int decimals) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.*f", decimals, std::fabs(db));
-    const std::string sign = db < 0.0 ? "\u2212" : db > 0.0 && decimals > 0 ? "+" : "";
-    return sign + digits;
-}
 
 // The column of `value` in a header row: a cell that is the value, begins with it ("0.6
 // (default)") or ends a range with it ("0 to 0.3").

@@ -2,6 +2,7 @@
 // is written, as every usage error: status 2 and one line.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ struct BadCount {
     std::string message;
 };
 
-void PrintTo(const BadCount& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class CountRejects : public ::testing::TestWithParam<BadCount> {};
 

@@ -4,6 +4,7 @@
 
 #include "GuidePages.h"
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,7 @@ struct DocumentedCommand {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const DocumentedCommand& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 const DocumentedCommand kCommands[] = {
     // --help

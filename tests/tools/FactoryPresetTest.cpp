@@ -5,6 +5,7 @@
 #include "ToolHarness.h"
 #include "core/FactoryPresets.h"
 #include "core/ParameterTable.h"
+#include "tests/support/CaseName.h"
 #include "tools/presets/PresetFiles.h"
 
 #include <gtest/gtest.h>
@@ -162,8 +163,20 @@ TEST(FactoryPresets, RenderingThroughABankProgramIsRenderingItsSettings) {
     EXPECT_EQ(fileBytes(folder.file("bank.wav")), fileBytes(folder.file("set.wav")));
 }
 
-const std::vector<float> kOne = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
-const std::vector<float> kTwo = {0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f};
+// Steps of 1/count up to 1, and down from one step below 1 to 0.
+std::vector<float> steps(int first, int direction) {
+    std::vector<float> values;
+    values.reserve(larkvane::kParameterCount);
+    for (int i = 0; i < larkvane::kParameterCount; ++i) {
+        values.push_back(static_cast<float>(first + direction * i) /
+                         static_cast<float>(larkvane::kParameterCount));
+    }
+    return values;
+}
+
+const std::vector<float> kOne = steps(1, 1);
+const std::vector<float> kTwo = steps(larkvane::kParameterCount - 1, -1);
+const std::vector<float> kOneShort(kOne.begin(), kOne.end() - 1);
 
 std::vector<uint8_t> record(const std::string& name, const std::vector<float>& values) {
     PresetHeader h;
@@ -184,9 +197,7 @@ struct BankCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const BankCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class BankRestores : public ::testing::TestWithParam<BankCase> {};
 
@@ -243,10 +254,6 @@ struct BadBank {
     std::vector<std::string> pick;
     std::string message;
 };
-
-void PrintTo(const BadBank& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BankRejects : public ::testing::TestWithParam<BadBank> {};
 
@@ -313,7 +320,7 @@ std::vector<uint8_t> anotherPluginsBank() {
 }
 
 const std::size_t kBankHead = 8 + 24 + 124; // 'CcnK', size, the bank's six fields, reserved
-const std::size_t kRecord = 8 + 48 + 40;
+const std::size_t kRecord = 8 + 48 + std::size_t{4} * larkvane::kParameterCount;
 
 INSTANTIATE_TEST_SUITE_P(
     Banks, BankRejects,
@@ -392,11 +399,11 @@ INSTANTIATE_TEST_SUITE_P(
                 parameterBankFile({record("A", kOne), recordOf("Abcd")}),
                 {},
                 "program 2, belongs to another plug-in (ID 'Abcd'"},
-        BadBank{"RecordOfNineParameters",
-                parameterBankFile({record("Nine",
-                                          {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f})}),
+        BadBank{"RecordOfAParameterTooFew",
+                parameterBankFile({record("Short", kOneShort)}),
                 {},
-                "program 1, holds 9 parameters; this plug-in has 10"},
+                "program 1, holds " + std::to_string(larkvane::kParameterCount - 1) +
+                    " parameters; this plug-in has " + std::to_string(larkvane::kParameterCount)},
         BadBank{"RecordOfChunkForm",
                 parameterBankFile({programChunkFile(stateChunk(kOne))}),
                 {},

@@ -130,6 +130,47 @@ TEST(Levels, GainOnTheInputAndNormalizeOnTheOutput) {
 }
 
 // --no-clobber leaves what is there and renders the rest; the run still succeeds.
+// An integer file that clipped says how far to lower Output, and that setting keeps it whole; a
+// float file holds what clipped, and says nothing.
+TEST(Levels, AClippedIntegerFileSaysWhichOutputKeepsItWhole) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 48000, 0.2, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    const std::vector<std::string> hot = {folder.file("in.wav"), "--gain", "18", "--bits"};
+    std::vector<std::string> args = hot;
+    args.insert(args.end(), {"24", "-o", folder.file("hot.wav"), "--set", "output=1"});
+    const RunResult clipped = runRender(args);
+    ASSERT_EQ(clipped.status, 0) << clipped.err;
+    const std::size_t at = clipped.err.find("(clipped in the file: lower Output by ");
+    ASSERT_NE(at, std::string::npos) << clipped.err;
+    double decibels = 0.0, from = 0.0, to = 0.0;
+    ASSERT_EQ(std::sscanf(clipped.err.c_str() + at,
+                          "(clipped in the file: lower Output by %lf dB, from %lf to %lf",
+                          &decibels, &from, &to),
+              3)
+        << clipped.err;
+    EXPECT_GT(decibels, 0.0);
+    EXPECT_EQ(from, 1.0);
+    EXPECT_NEAR(20.0 * std::log10(from / to), decibels, 0.05);
+
+    args = hot;
+    args.insert(args.end(),
+                {"24", "-o", folder.file("whole.wav"), "--set", "output=" + std::to_string(to)});
+    const RunResult whole = runRender(args);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err.find("clipped"), std::string::npos) << whole.err;
+    double peak = 0.0;
+    for (double sample : readAudio(folder.file("whole.wav")).samples) {
+        peak = std::max(peak, std::fabs(sample));
+    }
+    EXPECT_LT(peak, 1.0);
+
+    args = hot;
+    args.insert(args.end(), {"float", "-o", folder.file("float.wav"), "--set", "output=1"});
+    const RunResult floating = runRender(args);
+    ASSERT_EQ(floating.status, 0) << floating.err;
+    EXPECT_EQ(floating.err.find("clipped"), std::string::npos) << floating.err;
+}
+
 TEST(NoClobber, KeepsExistingOutputsAloneAlsoInABatch) {
     ScratchFolder folder;
     writeAudio(folder.file("in.wav"), testTone(2, 44100, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16));

@@ -1,6 +1,7 @@
 // The figures the README and the guide's pages state about what a reader can run: a code line
 // whose comment gives its output's peak, RMS level, length or rate ("# peak −1.3 dBFS") is run as
-// typed, and its output measured, so a page cannot keep a figure the command no longer gives.
+// typed, after the lines above it in its code block that state nothing (those that make its
+// input), and its output measured, so a page cannot keep a figure the command no longer gives.
 
 #include "GuidePages.h"
 #include "ToolHarness.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
@@ -17,14 +19,31 @@
 namespace tooltest {
 namespace {
 
-std::vector<GuideCodeLine> figureLines() {
-    std::vector<GuideCodeLine> lines;
+struct FigureLine {
+    GuideCodeLine line;
+    std::vector<std::string> before; // the commands that make its input
+};
+
+void PrintTo(const FigureLine& f, std::ostream* os) {
+    PrintTo(f.line, os);
+}
+
+std::vector<FigureLine> figureLines() {
+    std::vector<FigureLine> out;
+    std::vector<std::string> before;
+    int block = -1;
     for (const GuideCodeLine& line : guideCodeLines()) {
+        if (line.block != block) {
+            block = line.block;
+            before.clear();
+        }
         if (statesFigures(line)) {
-            lines.push_back(line);
+            out.push_back({line, before});
+        } else {
+            before.push_back(line.command);
         }
     }
-    return lines;
+    return out;
 }
 
 struct StatedFigure {
@@ -78,10 +97,10 @@ std::string outputOf(const std::string& command) {
     return std::regex_search(command, m, output) ? m[2].str() : "larkvane-demo.wav";
 }
 
-class GuideFigure : public ::testing::TestWithParam<GuideCodeLine> {};
+class GuideFigure : public ::testing::TestWithParam<FigureLine> {};
 
 TEST_P(GuideFigure, IsWhatTheCommandGives) {
-    const GuideCodeLine& line = GetParam();
+    const GuideCodeLine& line = GetParam().line;
     const std::vector<StatedFigure> figures = statedFigures(line.comment);
     ASSERT_FALSE(figures.empty()) << line.comment;
     ScratchFolder f;
@@ -93,7 +112,11 @@ TEST_P(GuideFigure, IsWhatTheCommandGives) {
     limits.program = "/bin/sh";
     limits.workingFolder = f.path();
     limits.environment = {"PATH=" + f.file("bin") + ":/usr/bin:/bin", "HOME=" + f.path()};
-    const RunResult run = runRender({"-c", line.command}, limits);
+    std::string commands;
+    for (const std::string& command : GetParam().before) {
+        commands += command + " && ";
+    }
+    const RunResult run = runRender({"-c", commands + line.command}, limits);
     ASSERT_EQ(run.status, 0) << run.err;
     const Audio audio = readAudio(f.file(outputOf(line.command)));
     for (const StatedFigure& figure : figures) {
@@ -106,9 +129,9 @@ TEST_P(GuideFigure, IsWhatTheCommandGives) {
 
 INSTANTIATE_TEST_SUITE_P(Stated, GuideFigure, ::testing::ValuesIn(figureLines()),
                          [](const auto& info) {
+                             const std::string& page = info.param.line.page;
                              std::string name =
-                                 info.param.page.substr(0, info.param.page.find('.')) + "_" +
-                                 std::to_string(info.index);
+                                 page.substr(0, page.find('.')) + "_" + std::to_string(info.index);
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
@@ -116,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Stated, GuideFigure, ::testing::ValuesIn(figureLines())
 // The pages whose demo figures used to be stated without their command state them with it.
 TEST(GuideFigures, AreStatedWithTheirCommands) {
     std::set<std::string> pages;
-    for (const GuideCodeLine& line : figureLines()) {
-        pages.insert(line.page);
+    for (const FigureLine& f : figureLines()) {
+        pages.insert(f.line.page);
     }
     EXPECT_EQ(pages.count("rendering.md"), 1u);
     EXPECT_EQ(pages.count("sound.md"), 1u);

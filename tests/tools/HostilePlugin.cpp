@@ -56,6 +56,9 @@ constexpr Misdeeds misdeeds() {
 #elif HOSTILE_CASE == 15
     m.parameters = 6; // the three names twice over
     m.textLength = 64;
+#elif HOSTILE_CASE == 16
+    m.parameters = 12; // a well-behaved foreign plug-in with more parameters than Larkvane
+    m.textLength = 64;
 #else
 #error "HOSTILE_CASE names no case"
 #endif
@@ -74,7 +77,8 @@ void writeOverlong(void* ptr, const char* start) {
     text[misdeeds().textLength] = '\0';
 }
 
-float gParameters[6] = {0.25f, 0.5f, 0.75f, 0.25f, 0.5f, 0.75f};
+float gParameters[12] = {0.25f, 0.5f, 0.75f, 0.25f, 0.5f, 0.75f,
+                         0.25f, 0.5f, 0.75f, 0.25f, 0.5f, 0.75f};
 unsigned char gChunk[16] = {};
 
 intptr_t VST_CALLBACK dispatch(vst::AEffect*, int32_t opcode, int32_t index, intptr_t, void* ptr,
@@ -113,11 +117,11 @@ float VST_CALLBACK getParameter(vst::AEffect*, int32_t index) {
     if (misdeeds().nan) {
         return std::numeric_limits<float>::quiet_NaN();
     }
-    return index >= 0 && index < 6 ? gParameters[index] : 0.0f;
+    return index >= 0 && index < 12 ? gParameters[index] : 0.0f;
 }
 
 void VST_CALLBACK setParameter(vst::AEffect*, int32_t index, float value) {
-    if (index >= 0 && index < 6) {
+    if (index >= 0 && index < 12) {
         gParameters[index] = value;
     }
 }

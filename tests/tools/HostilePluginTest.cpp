@@ -288,6 +288,35 @@ TEST(ModuleSearch, AModuleThatIsNotLarkvaneIsRefusedUnlessNamed) {
     EXPECT_NE(named.out.find("Gainstag"), std::string::npos) << named.out;
 }
 
+// --analyze loads what rendering loads: a foreign module found under our name is refused; named
+// with --plugin, it is measured with every parameter and none of Larkvane's figures.
+TEST(ModuleSearch, AnalyzeMeasuresAForeignModuleOnlyWhenNamedAndWithoutOurFigures) {
+    if (installedSystemWide()) {
+        GTEST_SKIP() << "a system-wide larkvane.so would be found first";
+    }
+    LoneRenderer lone;
+    const ScratchFolder& f = lone.folder;
+    mkdir(f.file("home/.vst").c_str(), 0755);
+    const std::string found = f.file("home/.vst/larkvane.so");
+    putFileBytes(found, fileBytes(hostileModule("twelve-parameters")));
+    const RunResult refused = runRender({"--analyze", f.file("found.png")}, lone.limits);
+    expectRefusal(refused, 1, "module '" + fullPathOf(found) + "' is not Larkvane");
+    EXPECT_EQ(namesIn(f.path()), (std::vector<std::string>{"bin", "home"}));
+
+    const RunResult named = runRender({"--plugin", found, "--analyze", f.file("named.png"),
+                                       "--rate", "8000", "--set", "11=0.125"},
+                                      lone.limits);
+    ASSERT_EQ(named.status, 0) << named.err;
+    const std::vector<uint8_t> bytes = fileBytes(f.file("named.settings.csv"));
+    const std::string settings(bytes.begin(), bytes.end());
+    EXPECT_EQ(std::count(settings.begin(), settings.end(), '\n'), 1 + 12) << settings;
+    // The twelfth parameter, past the ten Larkvane has, is set and listed.
+    EXPECT_NE(settings.find("\n1,Mixbalan=0.125,Mixbalan,0.125,"), std::string::npos) << settings;
+    for (const char* figure : {"stages", "threshold", "poles", "sample_rate"}) {
+        EXPECT_EQ(settings.find(figure), std::string::npos) << figure << " in " << settings;
+    }
+}
+
 // Names cut to 8 characters collide: --list says which, a shared name is refused, and an
 // index sets one of them.
 TEST(ForeignNames, ThatCollideAreListedAndSetByIndex) {
@@ -311,7 +340,7 @@ TEST(ForeignNames, ThatCollideAreListedAndSetByIndex) {
     EXPECT_NE(byIndex.out.find(" 0  Gainstag  0.25 "), std::string::npos) << byIndex.out;
 
     const RunResult pastTheEnd = runRender({"--plugin", module, "--list", "--set", "6=0.5"});
-    expectRefusal(pastTheEnd, 2, "--set '6=0.5': no parameter is called '6'");
+    expectRefusal(pastTheEnd, 2, "--set '6=0.5': index out of range 0\u20135");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // first gets it.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@ struct InstanceCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const InstanceCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class InstanceRender : public ::testing::TestWithParam<InstanceCase> {};
 

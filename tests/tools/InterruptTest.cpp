@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tooltest {
 namespace {
@@ -68,9 +69,10 @@ TEST(Interrupted, AtAnyStepLeavesTheOldOutputOrTheNewOne) {
                 EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.wav", "out.wav"}));
                 const std::vector<uint8_t> now = fileBytes(folder.file("out.wav"));
                 if (now == old) {
-                    EXPECT_NE(run.err.find("discarded the unfinished 'out.wav' (an earlier file of "
-                                           "that name is intact)"),
-                              std::string::npos)
+                    // Before the output's temporary file is made, there is nothing to discard.
+                    EXPECT_TRUE(run.err.find("discarded the unfinished 'out.wav' (an earlier file "
+                                             "of that name is intact)") != std::string::npos ||
+                                run.err.find(": nothing was written") != std::string::npos)
                         << run.err;
                 } else {
                     EXPECT_EQ(now, rendered) << "the new output, complete";
@@ -81,6 +83,26 @@ TEST(Interrupted, AtAnyStepLeavesTheOldOutputOrTheNewOne) {
             });
         EXPECT_GT(steps, 10) << "a render of ten blocks has more points than that";
     }
+}
+
+// With no file of the output's name before, none is said to be intact.
+TEST(Interrupted, ClaimsNoEarlierFileWhereThereWasNone) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 48000, 0.05, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const std::vector<std::string> args = {"in.wav", "-o", "out.wav", "--block", "256"};
+    int discarded = 0;
+    interruptEveryStep(args, SIGINT, folder.path(), [&](const RunResult& run) {
+        EXPECT_EQ(run.err.find("intact"), std::string::npos) << run.err;
+        if (run.err.find("discarded the unfinished 'out.wav'\n") != std::string::npos) {
+            ++discarded;
+            EXPECT_EQ(folder.names(), std::vector<std::string>{"in.wav"});
+        } else if (run.err.find("the output was finished") != std::string::npos) {
+            unlink(folder.file("out.wav").c_str());
+        } else {
+            EXPECT_NE(run.err.find(": nothing was written"), std::string::npos) << run.err;
+        }
+    });
+    EXPECT_GT(discarded, 0) << "a render of ten blocks is interrupted while it writes";
 }
 
 TEST(Interrupted, BatchLeavesOnlyCompleteFiles) {
@@ -113,6 +135,35 @@ TEST(Interrupted, BatchLeavesOnlyCompleteFiles) {
                   std::string::npos)
             << run.err;
     });
+}
+
+// Killed outright, a render leaves its hidden temporary file; the next render of that output
+// removes it, and keeps one of a process still running and any file not of our naming.
+TEST(Interrupted, AKilledRunsTemporaryIsRemovedByTheNextRunOfThatOutput) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 48000, 0.05, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const std::vector<std::string> args = {"in.wav", "-o", "out.wav", "--block", "256"};
+    std::string left;
+    for (int step = 1; step <= kMostSteps && left.empty(); ++step) {
+        const RunResult run = runRender(args, signalAt(step, SIGKILL, folder.path()));
+        ASSERT_NE(run.status, 0) << "finished before a temporary file was made";
+        for (const std::string& name : folder.names()) {
+            if (name[0] == '.') {
+                left = name;
+            }
+        }
+    }
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    ASSERT_EQ(left.rfind(".out.wav.larkvane-" + std::string(host) + "-", 0), 0u) << left;
+    const std::string running =
+        ".out.wav.larkvane-" + std::string(host) + "-" + std::to_string(getpid()) + ".Ab3dEf";
+    const std::string notOurs = ".out.wav.Ab3dEf";
+    putFileBytes(folder.file(running), {1});
+    putFileBytes(folder.file(notOurs), {2});
+
+    ASSERT_EQ(runRender(args, inFolder(folder.path())).status, 0);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{notOurs, running, "in.wav", "out.wav"}));
 }
 
 // nohup leaves SIGHUP ignored; the renderer keeps it so and finishes.

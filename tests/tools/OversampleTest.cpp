@@ -1,13 +1,16 @@
 // --oversample and --rate: the plug-in between libsoxr's up- and down-sampler, the lengths and
 // rates that come out, the refusals, the rate warnings, and the same bits on every run.
 
+#include "GuidePages.h"
 #include "ToolHarness.h"
 
+#include "tests/support/CaseName.h"
 #include "tools/render/Resampler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -120,9 +123,7 @@ struct RateCase {
     double tailSeconds;
 };
 
-void PrintTo(const RateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class RatesAndLengths : public ::testing::TestWithParam<RateCase> {};
 
@@ -170,10 +171,6 @@ struct BadRate {
     std::vector<std::string> args;
     std::string message;
 };
-
-void PrintTo(const BadRate& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RateRejects : public ::testing::TestWithParam<BadRate> {};
 
@@ -227,10 +224,6 @@ struct RateWarning {
     std::vector<std::string> args;
     std::string warning; // "" for none
 };
-
-void PrintTo(const RateWarning& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RateWarnings : public ::testing::TestWithParam<RateWarning> {};
 
@@ -363,11 +356,18 @@ double foldedHarmonicMargin(int rate, double amplitude, const std::vector<std::s
     return -worst;
 }
 
+std::string decibelsText(double db) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", db);
+    return text;
+}
+
 // Harmonics above half the rate fold back into the band; oversampling leaves them out, and four
 // times leaves as much out as rendering the tone at 176.4 kHz does. A 3.1 kHz tone is used
 // because none of its folded harmonics lands on a true one. -12 and -6 dBFS drive the
-// saturator; the figures printed are the ones the guide gives.
+// saturator; the figures are the ones the rendering page's table gives.
 TEST(Oversample, TakesTheFoldedHarmonicsOut) {
+    const std::string page = pageText("docs/rendering.md");
     for (const double amplitude : {0.25, 0.5}) {
         const double plain = foldedHarmonicMargin(44100, amplitude, {});
         const double twice = foldedHarmonicMargin(44100, amplitude, {"--oversample", "2"});
@@ -380,11 +380,22 @@ TEST(Oversample, TakesTheFoldedHarmonicsOut) {
         EXPECT_GT(twice, plain + 8.0) << amplitude;
         EXPECT_GT(four, plain + 15.0) << amplitude;
         EXPECT_NEAR(four, native, 1.0) << amplitude;
+        const std::string level = asPrinted(decibels(amplitude), 0) + " dBFS, ";
+        const auto cell = [&page, &level](const std::string& how) {
+            const std::vector<std::string> row = tableRow(page, level + how);
+            return row.empty() ? "(no row '" + level + how + "')" : row[0];
+        };
+        EXPECT_EQ(cell("plain"), decibelsText(plain));
+        EXPECT_EQ(cell("`--oversample 2`"), decibelsText(twice));
+        const std::string fourTimes = cell("`--oversample 4`");
+        EXPECT_EQ(fourTimes.rfind(decibelsText(four) + " (", 0), 0u) << fourTimes;
+        EXPECT_NE(fourTimes.find("176.4 kHz: " + decibelsText(native) + ")"), std::string::npos)
+            << fourTimes;
     }
 }
 
 // At 22.05 kHz the plug-in's band split gives a peak near 1.34 kHz; run at twice the rate, the
-// response there is the one at 44.1 kHz.
+// response there is the one at 44.1 kHz. The figures are the rendering page's.
 TEST(Oversample, TakesThePeakAt22050Out) {
     ScratchFolder folder;
     const auto gainAt = [&folder](int rate, const std::string& oversample) {
@@ -403,6 +414,13 @@ TEST(Oversample, TakesThePeakAt22050Out) {
                 plain, twice, native);
     EXPECT_GT(plain, native + 10.0);
     EXPECT_NEAR(twice, native, 0.5);
+    // As the rendering page gives them.
+    const std::string page = collapsed(pageText("docs/rendering.md"));
+    for (const std::string& said : {decibelsText(plain) + " louder at 22.05 kHz plain",
+                                    decibelsText(twice) + " louder with `--oversample 2`",
+                                    "the " + decibelsText(native) + " it gets at 44.1 kHz"}) {
+        EXPECT_NE(page.find(said), std::string::npos) << "docs/rendering.md does not say: " << said;
+    }
 }
 
 } // namespace

@@ -37,7 +37,9 @@ TEST(ParseAssignment, RefusesWhatIsNotAValueFromZeroToOne) {
           Case{"compres=0.5x", "not a number"}, Case{"compres=nan", "not a number"},
           Case{"compres=inf", "not a number"}, Case{"compres=1e99", "not a number"},
           Case{"compres=-0.1", "from 0 to 1"}, Case{"compres=1.01", "Compres takes"},
-          Case{"colour=0.5", "no parameter is called 'colour'; the parameters are Compres, Mid"}}) {
+          Case{"colour=0.5", "no parameter is called 'colour'; the parameters are Compres, Mid"},
+          Case{"4=0.2", "'4=0.2': index out of range 0\u20133"},
+          Case{"9999999999=0.2", "index out of range 0\u20133"}}) {
         SCOPED_TRACE(c.text);
         Assignment a;
         std::string error;

@@ -2,6 +2,8 @@
 
 #include "PresetBytes.h"
 #include "ToolHarness.h"
+#include "core/StateChunk.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/DefaultSetting.h"
 
 #include <gtest/gtest.h>
@@ -122,9 +124,7 @@ struct BadSetting {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const BadSetting& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class SetRejects : public ::testing::TestWithParam<BadSetting> {};
 
@@ -190,10 +190,6 @@ struct DawPreset {
     std::vector<uint8_t> bytes;
 };
 
-void PrintTo(const DawPreset& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class DawPresetRestores : public ::testing::TestWithParam<DawPreset> {};
 
 TEST_P(DawPresetRestores, TheStateItHolds) {
@@ -225,10 +221,6 @@ struct BadPreset {
     std::vector<uint8_t> bytes;
     std::string message;
 };
-
-void PrintTo(const BadPreset& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::vector<uint8_t> cut(std::vector<uint8_t> bytes, std::size_t size) {
     bytes.resize(size);
@@ -269,6 +261,8 @@ std::vector<uint8_t> sizeFieldLies() {
     return bytes;
 }
 
+using larkvane::kChunkSize;
+
 std::vector<uint8_t> chunkOf(std::size_t size) {
     std::vector<uint8_t> chunk = stateChunk(kCrunch);
     chunk.resize(size, 0);
@@ -286,11 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadPreset{"AnotherPlugin", otherPlugin(), "belongs to another plug-in (ID 'Abcd'"},
         BadPreset{"AnotherPluginsBank", otherPluginBank(), "belongs to another plug-in"},
-        BadPreset{"ChunkTooShort", chunkOf(36), "chunk of 36 bytes; this plug-in's state is 40"},
-        BadPreset{"ChunkTooLong", chunkOf(44), "chunk of 44 bytes"},
-        BadPreset{"NineParameters",
-                  programParametersFile({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f}),
-                  "holds 9 parameters; this plug-in has 10"},
+        BadPreset{"ChunkTooShort", chunkOf(kChunkSize - 4),
+                  "chunk of " + std::to_string(kChunkSize - 4) +
+                      " bytes; this plug-in's state is " + std::to_string(kChunkSize)},
+        BadPreset{"ChunkTooLong", chunkOf(kChunkSize + 4),
+                  "chunk of " + std::to_string(kChunkSize + 4) + " bytes"},
+        BadPreset{"AParameterTooFew",
+                  programParametersFile(std::vector<float>(larkvane::kParameterCount - 1, 0.5f)),
+                  "holds " + std::to_string(larkvane::kParameterCount - 1) +
+                      " parameters; this plug-in has " + std::to_string(larkvane::kParameterCount)},
         BadPreset{"CutShort", cut(programChunkFile(stateChunk(kCrunch)), 80), "wrong size"},
         BadPreset{"HeaderOnly", cut(programChunkFile(stateChunk(kCrunch)), 6), "too short"},
         BadPreset{"SizeFieldLies", sizeFieldLies(), "wrong size"},
@@ -314,10 +312,6 @@ struct ExistingFile {
 };
 
 constexpr const char* kNotOurs = "with a preset: it is not a preset of this plug-in";
-
-void PrintTo(const ExistingFile& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SavePresetOver : public ::testing::TestWithParam<ExistingFile> {};
 

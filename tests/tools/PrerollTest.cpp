@@ -2,6 +2,7 @@
 // that ran the plug-in before its bounce started gets it.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,7 @@ struct PrerollCase {
     bool doublePath;
 };
 
-void PrintTo(const PrerollCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 // `input` behind `frames` of silence, rendered straight through, with those frames cut off.
 std::vector<double> renderedAfterSilence(const Audio& input, int64_t frames, const Reference& how) {

@@ -2,6 +2,7 @@
 
 // Preset files laid out byte by byte as a DAW stores them, written independently of the tool.
 
+#include "dsp/ParameterIndex.h"
 #include "tests/support/BitView.h"
 
 #include <cstdint>
@@ -42,7 +43,7 @@ struct PresetHeader {
     const char* fxMagic = "FPCh";
     const char* fxId = "lkvn";
     uint32_t fxVersion = 1;
-    uint32_t numParams = 10;
+    uint32_t numParams = larkvane::kParameterCount;
     std::string programName = "Crunch";
 };
 

@@ -108,6 +108,20 @@ TEST(PresetByName, FindsTheInstalledFactoryPresets) {
         << none.err;
 }
 
+// --program takes a name as --preset does: any case, hyphens or underscores for spaces.
+TEST(BankProgram, PickedByNameInAnySpelling) {
+    const Installed installed;
+    const RunResult byNumber =
+        installed.run({"--preset", "larkvane-factory", "--program", "3", "--list"});
+    ASSERT_EQ(byNumber.status, 0) << byNumber.err;
+    for (const char* name : {"Heavy and bright", "heavy-and-bright", "HEAVY_AND_BRIGHT"}) {
+        const RunResult byName =
+            installed.run({"--preset", "larkvane-factory", "--program", name, "--list"});
+        ASSERT_EQ(byName.status, 0) << name << ": " << byName.err;
+        EXPECT_EQ(byName.out, byNumber.out) << name;
+    }
+}
+
 TEST(ListPrograms, NumbersThemAsProgramTakesThem) {
     const Installed installed;
     const RunResult run = installed.run({"--list-programs", "larkvane-factory"});
@@ -136,7 +150,8 @@ TEST(SaveIntoBank, ReplacesOrAddsOneProgramAndKeepsTheOthers) {
         {"AddedWithAName", {"--preset-name", "Mine"}, 3, "Mine"},
         {"AddedAfterTheLast", {"--program", "4"}, 3, "Program 4"},
         {"ReplacedByNumberKeepsItsName", {"--program", "2"}, 1, "Clean and dark"},
-        {"ReplacedByName", {"--program", "heavy AND bright"}, 2, "heavy AND bright"},
+        {"ReplacedByName", {"--program", "heavy AND bright"}, 2, "Heavy and bright"},
+        {"ReplacedByHyphenatedName", {"--program", "heavy-and-bright"}, 2, "Heavy and bright"},
         {"ReplacedAndRenamed", {"--program", "1", "--preset-name", "Warm"}, 0, "Warm"},
         {"AddedUnderANewName", {"--program", "Lead"}, 3, "Lead"},
     };
@@ -166,6 +181,17 @@ TEST(SaveIntoBank, ReplacesOrAddsOneProgramAndKeepsTheOthers) {
     putFileBytes(bank, factory);
     const RunResult beyond = runRender(withValues({"--save-preset", bank, "--program", "6"}));
     expectRefusal(beyond, 2, "--program 6: bank '" + bank + "' holds 3 programs");
+    // A name of digits alone could not be picked by name: refused when given, replaced when it
+    // would come from the file's name.
+    const RunResult digits =
+        runRender(withValues({"--save-preset", bank, "--preset-name", "2024"}));
+    expectRefusal(digits, 2, "--preset-name '2024': --program would read a name of digits alone");
+    EXPECT_EQ(fileBytes(bank), factory);
+    const RunResult digitFile = runRender(withValues({"--save-preset", folder.file("2024.fxb")}));
+    ASSERT_EQ(digitFile.status, 0) << digitFile.err;
+    const std::vector<uint8_t> numbered = fileBytes(folder.file("2024.fxb"));
+    ASSERT_EQ(numbered.size(), kBankHead + kRecord);
+    EXPECT_EQ(slice(numbered, kBankHead, numbered.size()), record("Program 1"));
 
     // A new bank holds the one program; loading it gives the values saved.
     const RunResult fresh = runRender(withValues({"--save-preset", folder.file("new.fxb")}));

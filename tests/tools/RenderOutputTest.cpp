@@ -1,6 +1,7 @@
 // The tool's output against the module driven directly, and the files it writes.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,7 @@ struct ExactCase {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const ExactCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 class ExactRender : public ::testing::TestWithParam<ExactCase> {};
 
@@ -112,10 +111,6 @@ struct FormatCase {
     int outputFormat;
     double tolerance; // largest difference from the float render, clipped to full scale
 };
-
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OutputFormat : public ::testing::TestWithParam<FormatCase> {};
 
@@ -214,6 +209,100 @@ TEST(OutputName, AnInputWithoutExtensionGetsTheFormatsOne) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readAudio(folder.file("takes.2024/riff-larkvane.wav")).format,
               SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+}
+
+// Inputs in containers the tool reads but does not write become WAV, named so, each under a name
+// of its own (the input's extension kept), also in a folder; an MP3 gets 24-bit samples.
+TEST(OutputName, AContainerWeDoNotWriteBecomesWavNamedAfterItsInput) {
+    struct Case {
+        const char* input;
+        int format;
+        const char* beside;   // without -o
+        const char* inFolder; // with -o out/
+        int written;
+    };
+    const Case cases[] = {
+        {"g.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, "g-larkvane.caf.wav", "g.caf.wav",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"g.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24, "g-larkvane.w64.wav", "g.w64.wav",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"g.au", SF_FORMAT_AU | SF_FORMAT_FLOAT, "g-larkvane.au.wav", "g.au.wav",
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"g.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, "g-larkvane.voc.wav", "g.voc.wav",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"g.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "g-larkvane.mp3.wav", "g.mp3.wav",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+    };
+    ScratchFolder folder;
+    mkdir(folder.file("out").c_str(), 0755);
+    std::vector<std::string> all = {"-q", "-o", folder.file("out/")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        writeAudio(folder.file(c.input), testTone(2, 48000, 0.1, c.format));
+        const RunResult run = runRender({"-q", folder.file(c.input)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readAudio(folder.file(c.beside)).format, c.written);
+        all.push_back(folder.file(c.input));
+    }
+    const RunResult batch = runRender(all);
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    for (const Case& c : cases) {
+        EXPECT_EQ(readAudio(folder.file(std::string("out/") + c.inFolder)).format, c.written)
+            << c.input;
+    }
+    // Named by -o, an MP3 input gets a sample format the output holds, not the library's words.
+    const RunResult named = runRender({"-q", folder.file("g.mp3"), "-o", folder.file("x.wav")});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(readAudio(folder.file("x.wav")).format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+}
+
+// One header rule: an EXTENSIBLE WAV input renders to the same bytes beside itself, named with
+// -o, and into a folder (a plain WAV file, as every WAV the tool writes).
+TEST(OutputName, AWavRendersToTheSameBytesHoweverTheOutputIsNamed) {
+    ScratchFolder folder;
+    mkdir(folder.file("out").c_str(), 0755);
+    writeAudio(folder.file("take.wav"),
+               testTone(2, 48000, 0.05, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-q", folder.file("take.wav")},
+          {"-q", folder.file("take.wav"), "-o", folder.file("named.wav")},
+          {"-q", folder.file("take.wav"), "-o", folder.file("out/")}}) {
+        const RunResult run = runRender(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const std::vector<uint8_t> beside = fileBytes(folder.file("take-larkvane.wav"));
+    EXPECT_EQ(readAudio(folder.file("take-larkvane.wav")).format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    EXPECT_EQ(fileBytes(folder.file("named.wav")), beside);
+    EXPECT_EQ(fileBytes(folder.file("out/take.wav")), beside);
+}
+
+// A rate the chosen container cannot hold is a wrong command line, said in our words, before
+// anything is written; the highest each holds still renders.
+TEST(OutputName, ARateTheContainerCannotHoldIsRefused) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.wav"), testTone(2, 48000, 0.02, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    struct Case {
+        const char* output;
+        const char* rate;
+        const char* refusal; // none: it renders
+    };
+    const Case cases[] = {
+        {"high.flac", "655360", "FLAC cannot hold 16-bit samples at 655360 Hz"},
+        {"top.flac", "655350", nullptr},
+        {"high.ogg", "384000", "Ogg cannot hold Vorbis samples at 384000 Hz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const RunResult run =
+            runRender({"-q", folder.file("in.wav"), "-o", folder.file(c.output), "--rate", c.rate});
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            continue;
+        }
+        expectRefusal(run, 2, c.refusal);
+        EXPECT_NE(run.err.find("choose another --rate"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.wav", "top.flac"}));
 }
 
 TEST(Demo, RendersBesideTheUserWithNoArguments) {

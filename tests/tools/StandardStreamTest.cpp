@@ -2,11 +2,13 @@
 // and errors stay on standard error, so a pipe carries nothing but the audio.
 
 #include "ToolHarness.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tooltest {
@@ -26,9 +28,7 @@ struct StreamFormat {
 };
 
 // The case's name in test listings rather than its bytes.
-void PrintTo(const StreamFormat& c, std::ostream* os) {
-    *os << c.name;
-}
+using larkvane::test::operator<<;
 
 // Each format in and out through pipes: libsndfile alone writes neither WAV nor AIFF to a pipe
 // and loses sync reading FLAC from one, so these are the cases that matter.
@@ -69,6 +69,57 @@ INSTANTIATE_TEST_SUITE_P(Formats, ThroughPipes,
                                            StreamFormat{"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
                                            StreamFormat{"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe named as the input (a FIFO, /dev/stdin, a shell's <(...)) is read as - is: a FLAC
+// through one renders as the file does; so does a preset on standard input.
+TEST(StandardInput, APipeByNameAndAPresetOnStandardInputRenderAsFilesDo) {
+    ScratchFolder folder;
+    writeAudio(folder.file("in.flac"), testTone(2, 44100, 0.2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    RunLimits shell;
+    shell.program = "/bin/bash";
+    shell.workingFolder = folder.path();
+    const std::string render = std::string("'") + LARKVANE_RENDER_PATH + "' -q ";
+    const RunResult direct = runRender({"-c", render + "in.flac -o direct.wav"}, shell);
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    const std::vector<uint8_t> expected = fileBytes(folder.file("direct.wav"));
+    for (const std::string& line :
+         {std::string("cat in.flac | ") + render + "/dev/stdin -o out.wav",
+          render + "<(cat in.flac) -o out.wav",
+          "cat in.flac > fifo & " + render + "fifo -o out.wav; wait"}) {
+        SCOPED_TRACE(line);
+        unlink(folder.file("out.wav").c_str());
+        const RunResult run = runRender({"-c", line}, shell);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(fileBytes(folder.file("out.wav")), expected);
+    }
+
+    const std::string preset = std::string(LARKVANE_SOURCE_DIR) + "/presets/heavy-and-bright.fxp";
+    const RunResult byFile =
+        runRender({"-c", render + "--preset '" + preset + "' in.flac -o by-file.wav"}, shell);
+    ASSERT_EQ(byFile.status, 0) << byFile.err;
+    const RunResult piped = runRender(
+        {"-c", "cat '" + preset + "' | " + render + "--preset - in.flac -o piped.wav"}, shell);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(fileBytes(folder.file("piped.wav")), fileBytes(folder.file("by-file.wav")));
+    expectRefusal(runRender({"--preset", "-", "-", "-o", folder.file("x.wav")}), 2,
+                  "the preset and the audio cannot both come from standard input");
+}
+
+// An Ogg file cut short tells no length: it renders what it holds.
+TEST(StandardInput, AnOggCutShortRendersWhatItHolds) {
+    ScratchFolder folder;
+    writeAudio(folder.file("whole.ogg"), testTone(2, 44100, 4.0, SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    std::vector<uint8_t> bytes = fileBytes(folder.file("whole.ogg"));
+    bytes.resize(bytes.size() * 3 / 4);
+    putFileBytes(folder.file("cut.ogg"), bytes);
+    const RunResult run = runRender({folder.file("cut.ogg"), "-o", folder.file("out.wav")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("9223372036854775807"), std::string::npos) << run.err;
+    const Audio out = readAudio(folder.file("out.wav"));
+    EXPECT_GT(out.frames(), 0);
+    EXPECT_LT(out.frames(), 4 * 44100);
+}
 
 TEST(StandardOutput, FormatSaysWhatToWriteAndAFileInputWorksToo) {
     ScratchFolder folder;
@@ -130,10 +181,6 @@ struct BadStream {
     int status;
     std::string message;
 };
-
-void PrintTo(const BadStream& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StreamRefuses : public ::testing::TestWithParam<BadStream> {};
 

@@ -84,15 +84,3 @@ TEST(TwoLaneDither, PowerIsPowOfTheFrexpExponent) {
 } // namespace
 } // namespace larkvane
 #endif
-
-namespace larkvane {
-namespace {
-TEST(TwoLanePath, IsThereOnX86_64) {
-#if (defined(__x86_64__) || defined(_M_X64)) && !defined(LARKVANE_PLAIN_ONLY)
-    EXPECT_TRUE(hasTwoLanePath());
-#else
-    EXPECT_FALSE(hasTwoLanePath());
-#endif
-}
-} // namespace
-} // namespace larkvane

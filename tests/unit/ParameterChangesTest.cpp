@@ -197,8 +197,9 @@ TEST(ParameterChanges, NoFramesTouchesNoSample) {
         float* out[2] = {reinterpret_cast<float*>(left.data()),
                          reinterpret_cast<float*>(right.data())};
         const float* in[2] = {out[0], out[1]};
-        ScriptedChanges changes(
-            {{0, 0, 0.25f}, {10, 1, 0.5f}, {std::numeric_limits<int32_t>::max(), 2, 0.75f}});
+        ScriptedChanges changes({{0, 0, 0.25f},
+                                 {larkvane::kParameterCount, 1, 0.5f},
+                                 {std::numeric_limits<int32_t>::max(), 2, 0.75f}});
         larkvane::processWithChanges(core, in, out, frames, changes);
         EXPECT_TRUE(left.untouched() && right.untouched()) << frames;
         EXPECT_TRUE(changes.allApplied()) << frames;

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -103,7 +104,6 @@ constexpr ParseCase kAccepted[] = {
     {"-1", -1.0f},
     {"1.", 1.0f},
     {"\t0.75\t", 0.75f},
-    {"0.699999", 0.699999f},
     {"1.0e+07", 1e7f},
     {"-1.0e+06", -1e6f},
     {"3.4e+38", 3.4e38f},
@@ -129,11 +129,11 @@ TEST(ParameterTextParse, NumbersAndDisplayedTextsGiveTheirFloat) {
 }
 
 // Anything else is refused and leaves the value as it was: no prefix is taken as the number, no
-// comma as a decimal point, no hex, and nothing a float cannot hold.
+// comma as a decimal point, no hex.
 TEST(ParameterTextParse, AnythingElseIsRefusedAndChangesNothing) {
-    const char* const refused[] = {"",     " ",     "\t",    "abc", "0.5x",  "0.5 x", "1e",  "+-1",
-                                   "++1",  "--1",   "+",     "-",   ".",     "0x10",  "1,5", "0,5",
-                                   "1e50", "-1e50", "1e-50", "- 1", "0.5\n", "½",     "1 2"};
+    const char* const refused[] = {"",    " ",   "\t",  "abc",   "0.5x", "0.5 x", "1e",
+                                   "+-1", "++1", "--1", "+",     "-",    ".",     "0x10",
+                                   "1,5", "0,5", "- 1", "0.5\n", "½",    "1 2"};
     for (const char* text : refused) {
         float value = 42.0f;
         EXPECT_FALSE(parseParameterValue(text, &value)) << '"' << text << '"';
@@ -143,6 +143,66 @@ TEST(ParameterTextParse, AnythingElseIsRefusedAndChangesNothing) {
     EXPECT_FALSE(parseParameterValue(nullptr, &value));
     EXPECT_EQ(value, 42.0f);
     EXPECT_FALSE(parseParameterValue("0.5", nullptr));
+}
+
+// A number the float range cannot hold is an infinity or a zero of its sign, however far out.
+TEST(ParameterTextParse, NumbersBeyondTheFloatRangeAreItsEndsOrZero) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const ParseCase beyond[] = {
+        {"1e400", kInfinity},         {"-1e400", -kInfinity},   {"1e39", kInfinity},
+        {"1e99999999999", kInfinity}, {"1e-50", 0.0f},          {"-1e-50", -0.0f},
+        {"0.0000e-9999", 0.0f},       {"1e-99999999999", 0.0f}, {"123456789e-60", 0.0f},
+    };
+    for (const ParseCase& c : beyond) {
+        float value = 42.0f;
+        ASSERT_TRUE(parseParameterValue(c.text, &value)) << '"' << c.text << '"';
+        EXPECT_EQ(bitsOf(value), bitsOf(c.value)) << '"' << c.text << '"';
+    }
+}
+
+struct TypedCase {
+    const char* typed;
+    const char* shown;
+};
+
+// The float a text gives shows that text's own digits, even where the nearest float to the number
+// shows one less in the last place.
+constexpr TypedCase kTyped[] = {
+    {"0.009999", "0.009999"},     {"0.01", "0.010000"},      {"0.699999", "0.699999"},
+    {"0.7", "0.700000"},          {"0.9", "0.900000"},       {"0.999999", "0.999999"},
+    {"5e-1", "0.500000"},         {"-0.3", "-0.30000"},      {"12.34567891", "12.34567"},
+    {"0.0099999999", "0.009999"}, {"9999999.5", "9999999."}, {"1e-7", "0.000000"},
+};
+
+TEST(ParameterTextParse, AValueShowsTheDigitsTyped) {
+    for (const TypedCase& c : kTyped) {
+        float value = 0.0f;
+        ASSERT_TRUE(parseParameterValue(c.typed, &value)) << c.typed;
+        EXPECT_EQ(display(value), c.shown) << c.typed;
+        // Never more than one float from the nearest one: the value stays what was typed.
+        const float nearest = std::strtof(c.typed, nullptr);
+        EXPECT_TRUE(value == nearest || value == std::nextafter(nearest, value)) << c.typed;
+        EXPECT_EQ(std::nextafter(nearest, value), std::nextafter(value, value)) << c.typed;
+    }
+}
+
+// Confirming a shown text, as a user pressing Enter in a host's value box does, keeps the text:
+// every k/1000 and a sweep of the floats from 0 to 1.
+TEST(ParameterTextParse, AShownTextConfirmedStaysAsShown) {
+    const auto confirmed = [](float v) {
+        const std::string shown = display(v);
+        float back = 0.0f;
+        EXPECT_TRUE(parseParameterValue(shown.c_str(), &back)) << shown;
+        EXPECT_EQ(display(back), shown) << v;
+    };
+    for (int k = 0; k <= 1000; ++k) {
+        confirmed(static_cast<float>(k / 1000.0));
+    }
+    for (uint32_t bits = 0; bits <= 0x3F800000u; bits += 0x1FFF) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        confirmed(v);
+    }
 }
 
 // Every text the display writes reads back, and within 0 to 1 it names a value no further from

@@ -37,8 +37,12 @@ TEST(PluginCore, ChunkRestoreSaysWhetherItTookPlace) {
         std::size_t size;
         bool restored;
     };
-    const SizeCase cases[] = {{0, false}, {1, false}, {39, false},
-                              {40, true}, {41, true}, {SIZE_MAX, true}};
+    const SizeCase cases[] = {{0, false},
+                              {1, false},
+                              {kChunkSize - 1, false},
+                              {kChunkSize, true},
+                              {kChunkSize + 1, true},
+                              {SIZE_MAX, true}};
     PluginCore source;
     source.setParameter(kMid, 0.25f);
     const std::vector<uint8_t> chunk(source.getChunk(), source.getChunk() + kChunkSize);

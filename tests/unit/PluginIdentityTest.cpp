@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -50,6 +52,26 @@ TEST(PluginIdentity, FormatVersionsFollowTheProductVersion) {
     EXPECT_EQ(larkvane::kVendorVersion, 1000);
     EXPECT_EQ(larkvane::kLv2MinorVersion, 2);
     EXPECT_EQ(larkvane::kLv2MicroVersion, 0);
+}
+
+// The versions page's table of releases reads as each format derives its number from them.
+TEST(PluginIdentity, TheVersionsPageShowsWhatEachFormatDerives) {
+    std::ifstream page(LARKVANE_SOURCE_DIR "/docs/versions.md");
+    int rows = 0;
+    for (std::string line; std::getline(page, line);) {
+        char release[32] = {};
+        int vendorVersion = 0, lv2Minor = 0, lv2Micro = 0;
+        if (std::sscanf(line.c_str(), "| %31[0-9.] | %d | %d.%d |", release, &vendorVersion,
+                        &lv2Minor, &lv2Micro) != 4) {
+            continue;
+        }
+        const ProductVersion v = larkvane::parseVersionText(release);
+        EXPECT_EQ(larkvane::vendorVersionOf(v), vendorVersion) << line;
+        EXPECT_EQ(larkvane::lv2MinorVersionOf(v), lv2Minor) << line;
+        EXPECT_EQ(v.patch, lv2Micro) << line;
+        ++rows;
+    }
+    EXPECT_GE(rows, 5) << "no table of releases in docs/versions.md";
 }
 
 // Hosts find saved sessions by these; the VST 2.4, LV2 and LADSPA ones are pinned by the module

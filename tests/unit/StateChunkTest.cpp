@@ -160,7 +160,8 @@ TEST(StateChunk, ShortOrNullChunkChangesNothing) {
     auto fx = test::makeInstance();
     fx->setParameter(kHigh, 0.25f);
     const std::vector<uint32_t> before = parameterBits(*fx);
-    const int32_t sizes[] = {0, 1, 4, 36, 39, -1, -40, INT32_MIN};
+    constexpr auto kWhole = static_cast<int32_t>(kChunkSize);
+    const int32_t sizes[] = {0, 1, 4, kWhole - 4, kWhole - 1, -1, -kWhole, INT32_MIN};
     for (const int32_t size : sizes) {
         SCOPED_TRACE(size);
         const std::size_t held = size > 0 ? static_cast<std::size_t>(size) : 1;

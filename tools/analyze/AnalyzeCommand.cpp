@@ -37,17 +37,15 @@ struct ModuleFacts {
     intptr_t vendorVersion = 0;
 };
 
-bool makePlan(const AnalyzeRequest& request, const ModuleFacts& module, Plan& plan,
-              std::string& error) {
-    const std::vector<std::string>& parameterNames = module.parameterNames;
-    std::vector<text::Assignment> base = request.preset;
-    for (const std::string& set : request.sets) {
-        std::vector<text::Assignment> items;
-        if (!text::parseAssignmentList(set, parameterNames, items, error)) {
-            error = "--set " + error;
-            return false;
+bool makePlan(const AnalyzeRequest& request, const MeasuredModule& measured,
+              const ModuleFacts& module, Plan& plan, std::string& error) {
+    // What a fresh instance holds already is not sent again: a host sends only changes.
+    std::vector<text::Assignment> base;
+    for (const text::Assignment& a : measured.setting) {
+        const auto index = static_cast<std::size_t>(a.index);
+        if (index >= module.defaults.size() || a.value != module.defaults[index]) {
+            base.push_back(a);
         }
-        base.insert(base.end(), items.begin(), items.end());
     }
     if (request.compares.empty()) {
         plan.labels.push_back(settingLabel(base, module.defaults));
@@ -56,7 +54,7 @@ bool makePlan(const AnalyzeRequest& request, const ModuleFacts& module, Plan& pl
     }
     for (const std::string& group : request.compares) {
         std::vector<text::Assignment> extra;
-        if (!text::parseAssignmentList(group, parameterNames, extra, error)) {
+        if (!text::parseAssignmentList(group, module.parameterNames, extra, error)) {
             error = "--compare " + error;
             return false;
         }
@@ -103,7 +101,9 @@ void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
                        "distortion (-60 to +12 dBFS) into FILE (.png, .svg or .pdf), and write the "
                        "numbers beside it as FILE.csv and FILE.settings.csv (an existing file of "
                        "those names that holds no measurement is kept unless --force). --preset, "
-                       "--program, --set and --rate apply.")
+                       "--program, --set, --double and --rate (default 44100 Hz) apply; a module "
+                       "that is not Larkvane is measured only when --plugin names it, and gets "
+                       "no Larkvane figures.")
             ->type_name("FILE");
     app.add_option("--compare", request.compares,
                    "With --analyze: one more setting to draw over the others, as comma-separated "
@@ -113,12 +113,6 @@ void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
         ->type_name("SETTING")
         ->allow_extra_args(false)
         ->needs(analyze);
-    // Rendering reads --rate too, as the output's rate.
-    app.add_option("--rate", request.sampleRate,
-                   "With --analyze: the sample rate to measure at, in Hz (default 44100). "
-                   "Rendering: the output file's rate, 8000 to 768000 Hz, converted by the "
-                   "resampler of --oversample (default: the input's)")
-        ->type_name("HZ");
     for (const char* renderOnly :
          {"INPUT", "--output", "--save-preset", "--tail", "--format", "--bits", "--block", "--list",
           "--instance", "--preroll", "--oversample"}) {
@@ -128,41 +122,39 @@ void addAnalyzeOptions(CLI::App& app, AnalyzeRequest& request) {
     }
 }
 
-int runAnalyze(const AnalyzeRequest& request, std::ostream& err) {
-    if (!(request.sampleRate >= kLowestRate && request.sampleRate <= kHighestRate)) {
-        err << kTool << "--rate: --analyze measures at 8000 to 768000 Hz\n";
-        return kUsageError;
+std::string analyzeRequestProblem(const AnalyzeRequest& request, double sampleRate) {
+    if (!(sampleRate >= kLowestRate && sampleRate <= kHighestRate)) {
+        return "--rate: --analyze measures at 8000 to 768000 Hz";
     }
     for (const CLI::Option* option : request.refused) {
         if (option->count() > 0) {
-            err << kTool << "--analyze measures the plug-in and renders nothing; leave out "
-                << option->get_name() << '\n';
-            return kUsageError;
+            return "--analyze measures the plug-in and renders nothing; leave out " +
+                   option->get_name();
         }
     }
     if (!knownPictureName(request.picturePath)) {
-        err << kTool << "--analyze '" << request.picturePath
-            << "': the picture's name must end in .png, .svg or .pdf\n";
-        return kUsageError;
+        return "--analyze '" + request.picturePath +
+               "': the picture's name must end in .png, .svg or .pdf";
     }
+    return {};
+}
+
+int runAnalyze(const AnalyzeRequest& request, const MeasuredModule& measured, std::ostream& err) {
     const std::string csv = measurementsPath(request.picturePath);
     const std::string settingsCsv = settingsPath(request.picturePath);
     for (const std::string& beside : {csv, settingsCsv}) {
-        if (!request.force && !replaceableResult(beside)) {
+        if (!measured.force && !replaceableResult(beside)) {
             err << kTool << "will not write '" << beside << "' beside the picture: a file of "
                 << "that name is there and holds no measurement; --force (-y) replaces it\n";
             return 1;
         }
     }
     std::string error;
-    const std::string modulePath = host::chooseModule(request.modulePath, error);
-    if (modulePath.empty()) {
-        err << kTool << error << '\n';
-        return 1;
-    }
+    const std::string& modulePath = measured.path;
     MeasureOptions options;
-    options.sampleRate = request.sampleRate;
-    options.doublePath = request.doublePath;
+    options.sampleRate = measured.sampleRate;
+    options.doublePath = measured.doublePath;
+    options.larkvaneFigures = measured.larkvane;
     std::vector<MeasuredSetting> settings;
     ModuleFacts module;
     try {
@@ -171,7 +163,7 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& err) {
             return 1;
         }
         Plan plan;
-        if (!makePlan(request, module, plan, error)) {
+        if (!makePlan(request, measured, module, plan, error)) {
             err << kTool << error << '\n';
             return kUsageError;
         }
@@ -192,7 +184,7 @@ int runAnalyze(const AnalyzeRequest& request, std::ostream& err) {
         err << kTool << error << '\n';
         return 1;
     }
-    if (request.quiet) {
+    if (measured.quiet) {
         return 0;
     }
     err << "wrote " << request.picturePath << ", " << csv << " and " << settingsCsv << '\n';

@@ -3,6 +3,7 @@
 #include "ToneAnalysis.h"
 #include "tools/host/PluginHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -182,12 +183,18 @@ bool measureSetting(const std::string& modulePath, const std::vector<text::Assig
     }
     result.names.clear();
     result.displays.clear();
-    for (int i = 0; i < kParameterCount && i < plugin->parameterCount(); ++i) {
+    result.values.clear();
+    for (int i = 0; i < plugin->parameterCount(); ++i) {
         result.names.push_back(plugin->parameterName(i));
         result.displays.push_back(plugin->parameterDisplay(i));
-        result.values[i] = plugin->getParameter(i);
+        result.values.push_back(plugin->getParameter(i));
     }
-    result.figures = deriveFigures(result.values, options.sampleRate);
+    result.figures.reset();
+    if (options.larkvaneFigures && result.values.size() == kParameterCount) {
+        ParameterValues values{};
+        std::copy(result.values.begin(), result.values.end(), values.begin());
+        result.figures = deriveFigures(values, options.sampleRate);
+    }
     result.response = measureResponse(*plugin, options);
 
     if (!measureTransfer(modulePath, assignments, options, result.transfer, error)) {

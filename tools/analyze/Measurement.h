@@ -3,6 +3,7 @@
 #include "DerivedFigures.h"
 #include "tools/text/ParameterAssignment.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct MeasureOptions {
     bool doublePath = false; // 64-bit processing instead of the 32-bit (dithered) one
     double responseLevelDbfs = -40.0;
     int stepsPerOctave = 12;
+    bool larkvaneFigures = true; // false: a foreign module, whose parameters mean nothing to us
 };
 
 // One setting as measured: what the plug-in reports about it, and its two curves.
@@ -32,8 +34,9 @@ struct MeasuredSetting {
     std::string label;
     std::vector<std::string> names;
     std::vector<std::string> displays;
-    ParameterValues values{};
-    DerivedFigures figures{};
+    std::vector<float> values;             // every parameter's
+    std::optional<DerivedFigures> figures; // Larkvane's only
+
     std::vector<ResponsePoint> response;
     std::vector<TransferPoint> transfer; // each level a note of its own, from silence
     std::vector<TransferPoint> sweep;    // the same levels as one rising tone

@@ -3,6 +3,7 @@
 #include "PlotPrimitives.h"
 #include "core/PluginIdentity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace larkvane::analyze {
@@ -23,15 +24,23 @@ std::string legendLabel(const MeasuredSetting& s) {
     return s.label.empty() ? std::string("default setting") : s.label;
 }
 
-std::vector<std::string> captionLines(const MeasuredSetting& setting) {
-    const DerivedFigures& f = setting.figures;
+int captionBlockHeight(std::size_t parameterCount) {
+    const auto lines = 1 + (parameterCount + kParametersPerLine - 1) / kParametersPerLine;
+    return static_cast<int>(std::max<std::size_t>(lines, 3)) * kCaptionLineHeight + 10;
+}
+
+std::vector<std::string> captionLines(const MeasuredSetting& setting, double sampleRate) {
     std::vector<std::string> lines;
-    lines.push_back(legendLabel(setting) + ":  " + std::to_string(f.stages) +
-                    (f.stages == 1 ? " compressor stage" : " compressor stages") +
-                    format(", threshold %.1f dB", 20.0 * std::log10(f.threshold)) + ";  low cut " +
-                    std::to_string(f.lowCutPoles) + " poles, high cut " +
-                    std::to_string(f.highCutPoles) + " poles" +
-                    format(";  at %g Hz", f.sampleRate));
+    if (const auto& f = setting.figures) {
+        lines.push_back(legendLabel(setting) + ":  " + std::to_string(f->stages) +
+                        (f->stages == 1 ? " compressor stage" : " compressor stages") +
+                        format(", threshold %.1f dB", 20.0 * std::log10(f->threshold)) +
+                        ";  low cut " + std::to_string(f->lowCutPoles) + " poles, high cut " +
+                        std::to_string(f->highCutPoles) + " poles" +
+                        format(";  at %g Hz", f->sampleRate));
+    } else {
+        lines.push_back(legendLabel(setting) + format(":  at %g Hz", sampleRate));
+    }
     for (std::size_t i = 0; i < setting.names.size(); ++i) {
         if (i % kParametersPerLine == 0) {
             lines.emplace_back();
@@ -43,13 +52,17 @@ std::vector<std::string> captionLines(const MeasuredSetting& setting) {
     return lines;
 }
 
-void drawCaption(cairo_t* cr, double top, const std::vector<MeasuredSetting>& settings) {
+void drawCaption(cairo_t* cr, double top, const std::vector<MeasuredSetting>& settings,
+                 double sampleRate) {
     cairo_set_font_size(cr, kFontSize);
     constexpr double kTextLeft = 64.0;
     constexpr double kCellWidth = 165.0;
+    double y = top;
     for (std::size_t i = 0; i < settings.size(); ++i) {
         const MeasuredSetting& s = settings[i];
-        const double y = top + static_cast<double>(i) * kCaptionBlockHeight;
+        if (i > 0) {
+            y += captionBlockHeight(settings[i - 1].names.size());
+        }
         cairo_save(cr);
         setColour(cr, colourOf(i));
         if (i < kCurveColours) {
@@ -63,7 +76,7 @@ void drawCaption(cairo_t* cr, double top, const std::vector<MeasuredSetting>& se
         }
         cairo_restore(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        text(cr, kTextLeft, y + 14.0, captionLines(s).front());
+        text(cr, kTextLeft, y + 14.0, captionLines(s, sampleRate).front());
         // The parameters in columns, so settings drawn one below the other compare at a glance.
         for (std::size_t p = 0; p < s.names.size(); ++p) {
             const std::size_t line = 1 + p / kParametersPerLine;

@@ -11,9 +11,10 @@
 
 namespace larkvane::analyze {
 
-// Below the panels, one block of three lines per setting.
+// Below the panels, one block per setting: a line of figures, then the parameters five to a
+// line (at least two lines of them).
 constexpr int kCaptionLineHeight = 17;
-constexpr int kCaptionBlockHeight = 3 * kCaptionLineHeight + 10;
+int captionBlockHeight(std::size_t parameterCount);
 
 // What a setting is called in the legend and the caption.
 // The plug-in measured, its vendor version, the module's file name and the tool's version.
@@ -22,11 +23,12 @@ std::string pictureHeading(const std::string& effectName, intptr_t vendorVersion
 
 std::string legendLabel(const MeasuredSetting& s);
 
-// The caption of one setting: its parameters as the plug-in displays them, then what they make
-// the engine run.
-std::vector<std::string> captionLines(const MeasuredSetting& setting);
+// The caption of one setting: what it makes the engine run (for Larkvane; else only the rate
+// measured at), then its parameters as the plug-in displays them.
+std::vector<std::string> captionLines(const MeasuredSetting& setting, double sampleRate);
 
 // Every setting's caption block, the first at `top`, in its curve's colour.
-void drawCaption(cairo_t* cr, double top, const std::vector<MeasuredSetting>& settings);
+void drawCaption(cairo_t* cr, double top, const std::vector<MeasuredSetting>& settings,
+                 double sampleRate);
 
 } // namespace larkvane::analyze

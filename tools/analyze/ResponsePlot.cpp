@@ -21,7 +21,7 @@ constexpr int kPlotsHeight = 900;
 
 void drawAll(cairo_t* cr, const std::string& heading, const std::vector<MeasuredSetting>& settings,
              const MeasureOptions& options) {
-    const PictureSize size = pictureSize(settings.size());
+    const PictureSize size = pictureSize(settings);
     cairo_set_source_rgb(cr, 0.97, 0.97, 0.96);
     cairo_paint(cr);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -34,7 +34,7 @@ void drawAll(cairo_t* cr, const std::string& heading, const std::vector<Measured
     const double halfW = (width - 90.0) * 0.5;
     drawTransferLevel(cr, {left, 530.0, halfW, 300.0}, settings);
     drawDistortion(cr, {left + halfW + 90.0, 530.0, halfW, 300.0}, settings);
-    drawCaption(cr, kPlotsHeight, settings);
+    drawCaption(cr, kPlotsHeight, settings, options.sampleRate);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     plot::text(cr, size.width - right, 20.0, heading, 1.0);
 }
@@ -48,14 +48,18 @@ bool knownPictureName(const std::string& path) {
     return ext == "png" || ext == "svg" || ext == "pdf";
 }
 
-PictureSize pictureSize(std::size_t settingCount) {
-    return {kWidth, kPlotsHeight + 10 + kCaptionBlockHeight * static_cast<int>(settingCount)};
+PictureSize pictureSize(const std::vector<MeasuredSetting>& settings) {
+    int captions = 0;
+    for (const MeasuredSetting& s : settings) {
+        captions += captionBlockHeight(s.names.size());
+    }
+    return {kWidth, kPlotsHeight + 10 + captions};
 }
 
 bool drawPicture(const std::string& path, const std::string& heading,
                  const std::vector<MeasuredSetting>& settings, const MeasureOptions& options,
                  std::string& error) {
-    const PictureSize size = pictureSize(settings.size());
+    const PictureSize size = pictureSize(settings);
     const std::string ext = text::lowercase(text::fileExtension(path));
     SurfacePtr surface(nullptr, cairo_surface_destroy);
     if (ext == "png") {

@@ -14,7 +14,7 @@ struct PictureSize {
 };
 
 // The caption grows by one block per setting; everything above it keeps its size.
-PictureSize pictureSize(std::size_t settingCount);
+PictureSize pictureSize(const std::vector<MeasuredSetting>& settings);
 
 bool knownPictureName(const std::string& path);
 

@@ -115,7 +115,10 @@ bool writeSettings(const std::string& path, const std::vector<MeasuredSetting>& 
             csv << prefix << quoted(m.names[i]) << ',' << std::setprecision(9) << m.values[i] << ','
                 << quoted(m.displays[i]) << '\n';
         }
-        const DerivedFigures& f = m.figures;
+        if (!m.figures) {
+            continue;
+        }
+        const DerivedFigures& f = *m.figures;
         csv << prefix << "sample_rate," << number(f.sampleRate) << ",\n";
         csv << prefix << "stages," << f.stages << ",\n";
         csv << prefix << "threshold," << number(f.threshold) << ",\n";

@@ -9,7 +9,7 @@ namespace larkvane::analyze {
 
 // The numbers beside a picture "x.png": "x.csv" holds every curve of every setting (curve
 // "response", "transfer" for notes started from silence, "sweep" for one rising tone), and
-// "x.settings.csv" every parameter's value and display text and the derived figures.
+// "x.settings.csv" every parameter's value and display text and (for Larkvane) the derived figures.
 std::string measurementsPath(const std::string& picturePath);
 std::string settingsPath(const std::string& picturePath);
 

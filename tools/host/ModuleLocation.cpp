@@ -1,6 +1,6 @@
 #include "ModuleLocation.h"
 
-#include "tools/text/FourCharCode.h"
+#include "core/FourCharCode.h"
 
 #include <cerrno>
 #include <climits>
@@ -86,8 +86,7 @@ std::string notLarkvane(const std::string& path, int32_t uniqueId) {
     if (uniqueId == kVst2UniqueId) {
         return "";
     }
-    return "module '" + fullPath(path) + "' is not Larkvane: its ID is '" +
-           text::fourCharText(uniqueId) +
+    return "module '" + fullPath(path) + "' is not Larkvane: its ID is '" + fourCharText(uniqueId) +
            "', Larkvane's is 'lkvn'; name it with --plugin to use it all the same";
 }
 

@@ -2,6 +2,7 @@
 
 #include "Interruption.h"
 #include "RenderError.h"
+#include "StaleTemporaries.h"
 #include "StandardStreams.h"
 #include "tools/text/FileName.h"
 
@@ -54,7 +55,8 @@ AtomicOutput::AtomicOutput(std::string targetPath, Destination destination)
     if (stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         throw RenderError("cannot write '" + target_ + "': it is a folder");
     }
-    std::string pattern = folder + "/." + text::fileName(target_) + ".XXXXXX";
+    removeStaleTemporaries(folder, text::fileName(target_));
+    std::string pattern = temporaryPattern(folder, text::fileName(target_));
     const WatchedTemporary made = createWatchedTemporary(pattern, target_);
     if (made.fd < 0) {
         throw RenderError("cannot write '" + target_ + "': cannot create a file in folder '" +
@@ -130,15 +132,18 @@ void AtomicOutput::commit(bool keepExisting) {
 }
 
 std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& what) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // "-" is standard input, as for the audio.
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? what + " on standard input" : what + " '" + path + "'";
+    const int fd = standardInput ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throw RenderError("cannot read " + what + " '" + path + "': " + systemError(errno));
+        throw RenderError("cannot read " + name + ": " + systemError(errno));
     }
     std::vector<uint8_t> bytes;
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         close(fd);
-        throw RenderError("cannot read " + what + " '" + path + "': it is a folder");
+        throw RenderError("cannot read " + name + ": it is a folder");
     }
     uint8_t buffer[65536];
     for (;;) {
@@ -146,7 +151,7 @@ std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& w
         if (got < 0) {
             const int error = errno;
             close(fd);
-            throw RenderError("cannot read " + what + " '" + path + "': " + systemError(error));
+            throw RenderError("cannot read " + name + ": " + systemError(error));
         }
         if (got == 0) {
             break;
@@ -154,7 +159,7 @@ std::vector<uint8_t> readWholeFile(const std::string& path, const std::string& w
         // Nothing a host stores comes near this; refuse rather than fill memory.
         if (bytes.size() > (64u << 20)) {
             close(fd);
-            throw RenderError(what + " '" + path + "' is far too large");
+            throw RenderError(name + " is far too large");
         }
         bytes.insert(bytes.end(), buffer, buffer + got);
     }

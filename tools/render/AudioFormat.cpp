@@ -10,12 +10,25 @@ namespace larkvane::render {
 
 namespace {
 
-bool holds(int container, int encoding) {
+bool holds(int container, int encoding, int sampleRate = 48000) {
     SF_INFO info{};
-    info.samplerate = 48000;
+    info.samplerate = sampleRate;
     info.channels = 2;
     info.format = container | encoding;
     return sf_format_check(&info) != 0;
+}
+
+// The encodings written as they are read: the library reads MP3 in any container but writes it
+// in none of ours, and sf_format_check does not say so.
+bool keepsEncoding(int container, int encoding) {
+    switch (encoding) {
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        return false;
+    default:
+        return holds(container, encoding);
+    }
 }
 
 int usualEncoding(int container) {
@@ -39,6 +52,61 @@ std::optional<int> containerFromName(const std::string& name) {
         return SF_FORMAT_OGG;
     }
     return std::nullopt;
+}
+
+bool writesContainer(int container) {
+    return container == SF_FORMAT_WAV || container == SF_FORMAT_AIFF ||
+           container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG;
+}
+
+namespace {
+
+// A file that takes every byte and keeps none, to ask the library whether it would write a
+// format: some limits (FLAC's and Vorbis's highest rates) only its encoders know.
+sf_count_t nothingLength(void*) {
+    return 0;
+}
+sf_count_t nothingSeek(sf_count_t, int, void*) {
+    return 0;
+}
+sf_count_t nothingRead(void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t nothingWrite(const void*, sf_count_t count, void*) {
+    return count;
+}
+sf_count_t nothingTell(void*) {
+    return 0;
+}
+
+bool opensForWriting(AudioFormat format, int sampleRate) {
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = 2;
+    info.format = format.code();
+    if (sf_format_check(&info) == 0) {
+        return false;
+    }
+    SF_VIRTUAL_IO nowhere{nothingLength, nothingSeek, nothingRead, nothingWrite, nothingTell};
+    SNDFILE* file = sf_open_virtual(&nowhere, SFM_WRITE, &info, nullptr);
+    if (file == nullptr) {
+        return false;
+    }
+    // Some encoders start on the first frame.
+    const float silence[2] = {};
+    const bool wrote = sf_writef_float(file, silence, 1) == 1;
+    return sf_close(file) == 0 && wrote;
+}
+
+} // namespace
+
+std::string rateProblem(AudioFormat format, int sampleRate) {
+    if (opensForWriting(format, sampleRate)) {
+        return {};
+    }
+    return containerName(format.container) + " cannot hold " + encodingName(format.encoding) +
+           " samples at " + std::to_string(sampleRate) +
+           " Hz: choose another --rate, or another format (--format, or the output name)";
 }
 
 std::optional<int> containerFromPath(const std::string& path) {
@@ -143,7 +211,8 @@ AudioFormat chooseOutputFormat(const std::optional<std::string>& formatName,
         }
         out.container = *fromName;
     } else {
-        out.container = input.container;
+        // An input in a container we do not write (CAF, W64, AU, VOC, MP3, ...) becomes WAV.
+        out.container = writesContainer(input.container) ? input.container : SF_FORMAT_WAV;
     }
     if (out.container == SF_FORMAT_OGG) {
         if (bits) {
@@ -153,27 +222,40 @@ AudioFormat chooseOutputFormat(const std::optional<std::string>& formatName,
     } else if (bits) {
         out.encoding = encodingFromBits(out.container, *bits);
     } else {
-        out.encoding =
-            holds(out.container, input.encoding) ? input.encoding : usualEncoding(out.container);
+        out.encoding = keepsEncoding(out.container, input.encoding) ? input.encoding
+                                                                    : usualEncoding(out.container);
     }
     return out;
 }
 
+namespace {
+
+// `path` without its extension, then `suffix` and the extension of `container`. song.aif stays
+// .aif and song.wave .wave: only a change of container changes a name we know. An extension of
+// another format stays in the name (g.caf -> g-larkvane.caf.wav), so that inputs that differ
+// only by it do not all land on one output.
+std::string renamed(const std::string& path, const std::string& suffix, int container) {
+    const std::string extension = text::fileExtension(path);
+    if (extension.empty()) {
+        return path + suffix + "." + extensionOf(container);
+    }
+    const std::optional<int> named = containerFromPath(path);
+    if (named == container) {
+        return text::withoutExtension(path) + suffix + "." + extension;
+    }
+    const std::string kept = named ? std::string() : "." + extension;
+    return text::withoutExtension(path) + suffix + kept + "." + extensionOf(container);
+}
+
+} // namespace
+
 std::string defaultOutputPath(const std::string& inputPath, int container) {
-    const std::string extension = text::fileExtension(inputPath);
-    // song.aif stays .aif, song.wave stays .wave: only a change of container changes it.
-    const bool keepExtension = !extension.empty() && containerFromPath(inputPath) == container;
-    return text::withoutExtension(inputPath) + "-larkvane." +
-           (keepExtension ? extension : extensionOf(container));
+    return renamed(inputPath, "-larkvane", container);
 }
 
 std::string outputPathIn(const std::string& folder, const std::string& inputPath, int container) {
-    const std::string name = text::fileName(inputPath);
-    const std::string extension = text::fileExtension(name);
-    const bool keepExtension = !extension.empty() && containerFromPath(name) == container;
-    const std::string base =
-        keepExtension ? name : text::withoutExtension(name) + "." + extensionOf(container);
-    return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + base;
+    return folder + (folder.empty() || folder.back() == '/' ? "" : "/") +
+           renamed(text::fileName(inputPath), "", container);
 }
 
 } // namespace larkvane::render

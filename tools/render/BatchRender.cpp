@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -22,24 +23,28 @@ struct FileState {
     bool ok = false;
     bool kept = false;
     bool usage = false; // failed by a usage error
-    std::string line;   // the summary, or the message
+    bool brokenPipe = false;
+    RenderSummary summary;
+    std::string failure; // the message
 };
 
-void renderOnFreshThread(const BatchFile& file, const FileRenderer& renderFile, FileState& state) {
+void renderOnFreshThread(const BatchFile& file, const FileRenderer& renderFile, bool several,
+                         FileState& state) {
     std::string line;
-    bool ok = false, kept = false, usage = file.failureIsUsage;
+    RenderSummary summary;
+    bool ok = false, usage = file.failureIsUsage, brokenPipe = false;
     // A thread of its own: the instance is the first made there, whatever ran before.
     std::thread([&] {
         try {
             if (!file.failure.empty()) {
                 throw std::runtime_error(file.failure);
             }
-            const RenderSummary summary = renderFile(file, [&state](int64_t done) {
+            summary = renderFile(file, [&state](int64_t done) {
                 state.framesDone.store(done, std::memory_order_relaxed);
             });
-            line = summaryLine(summary);
-            kept = summary.kept;
             ok = true;
+        } catch (const BrokenPipe&) {
+            brokenPipe = true;
         } catch (const std::bad_alloc&) {
             line = "out of memory";
         } catch (const UsageError& e) {
@@ -50,9 +55,24 @@ void renderOnFreshThread(const BatchFile& file, const FileRenderer& renderFile, 
         }
     }).join();
     state.ok = ok;
-    state.kept = kept;
+    state.kept = ok && summary.kept;
     state.usage = usage;
-    state.line = ok ? line : "larkvane-render: " + file.input + ": " + line;
+    state.brokenPipe = brokenPipe;
+    state.summary = summary;
+    state.failure = "larkvane-render: " + (several ? file.input + ": " : std::string()) + line;
+}
+
+// What a finished file prints: its summary, or (quiet) only what did not render as it reads.
+std::string reportLine(const FileState& s, bool quiet) {
+    if (!s.ok) {
+        return s.brokenPipe ? std::string() : s.failure;
+    }
+    if (!quiet) {
+        return summaryLine(s.summary);
+    }
+    return s.summary.nonFiniteInputs > 0 ? "larkvane-render: warning: " + s.summary.input +
+                                               nonFiniteNote(s.summary.nonFiniteInputs)
+                                         : std::string();
 }
 
 } // namespace
@@ -62,12 +82,14 @@ BatchOutcome renderBatch(const std::vector<BatchFile>& files, int jobs, bool qui
     std::vector<FileState> states(files.size());
     std::atomic<std::size_t> next{0};
     std::mutex lock;
+    std::condition_variable finishedOne;
     const auto work = [&] {
         for (std::size_t i = next++; i < files.size(); i = next++) {
             interruptionStep();
-            renderOnFreshThread(files[i], renderFile, states[i]);
+            renderOnFreshThread(files[i], renderFile, files.size() > 1, states[i]);
             std::lock_guard<std::mutex> hold(lock);
             states[i].finished = true;
+            finishedOne.notify_one();
         }
     };
     std::vector<std::thread> workers;
@@ -82,8 +104,8 @@ BatchOutcome renderBatch(const std::vector<BatchFile>& files, int jobs, bool qui
     }
     ProgressBar bar(!quiet && stderrIsTerminal(), total);
     BatchOutcome outcome;
+    // Called with `lock` held.
     const auto report = [&] {
-        std::lock_guard<std::mutex> hold(lock);
         int64_t done = 0;
         for (std::size_t i = 0; i < files.size(); ++i) {
             FileState& s = states[i];
@@ -93,20 +115,25 @@ BatchOutcome renderBatch(const std::vector<BatchFile>& files, int jobs, bool qui
                 (s.ok ? (s.kept ? outcome.kept : outcome.rendered) : outcome.failed) += 1;
                 if (!s.ok) {
                     outcome.status = s.usage || outcome.status == 2 ? 2 : 1;
+                    outcome.brokenPipe = outcome.brokenPipe || s.brokenPipe;
                 }
-                if (!s.ok || !quiet) {
+                if (const std::string line = reportLine(s, quiet); !line.empty()) {
                     bar.finish();
-                    std::fprintf(errors, "%s\n", s.line.c_str());
+                    std::fprintf(errors, "%s\n", line.c_str());
                 }
             }
         }
         const int finished = outcome.rendered + outcome.kept + outcome.failed;
-        bar.update(done, " " + std::to_string(finished) + " of " + std::to_string(files.size()) +
-                             " files");
+        bar.update(done, files.size() == 1 ? std::string()
+                                           : " " + std::to_string(finished) + " of " +
+                                                 std::to_string(files.size()) + " files");
         return static_cast<std::size_t>(finished) == files.size();
     };
-    while (!report()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (!report()) {
+            finishedOne.wait_for(hold, std::chrono::milliseconds(50));
+        }
     }
     for (std::thread& w : workers) {
         w.join();

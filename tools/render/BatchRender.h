@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFormat.h"
 #include "Progress.h"
 
 #include <cstdint>
@@ -10,11 +11,13 @@
 
 namespace larkvane::render {
 
-// One file of a run over several: where it goes, how long it is (for the progress line), and
-// why it cannot render, when that is known before it starts.
+// One file of a run (a single render is a run of one): where it goes and in what format, how
+// long it is (for the progress line), and why it cannot render, when that is known before it
+// starts.
 struct BatchFile {
-    std::string input;
+    std::string input; // "" the built-in demo, "-" standard input
     std::string output;
+    AudioFormat format;
     int64_t frames = 0;
     std::string failure;
     bool failureIsUsage = false; // the command line cannot apply to this file (status 2)
@@ -29,11 +32,13 @@ struct BatchOutcome {
     int kept = 0; // --no-clobber found the output and left it
     int failed = 0;
     int status = 0; // as for one file: 2 when any failure was a usage error, else 1, else 0
+    bool brokenPipe = false; // the reader of standard output went away
 };
 
 // Every file on a fresh thread of its own, at most `jobs` at once, so that a file's result
 // does not depend on which others ran or in what order. One progress line covers them all; a
-// summary line per file as it is done, a message per failure; a failed file stops no other.
+// summary line per file as it is done, a message per failure (naming the file when there are
+// several); a failed file stops no other.
 BatchOutcome renderBatch(const std::vector<BatchFile>& files, int jobs, bool quiet,
                          const FileRenderer& renderFile, std::FILE* errors);
 

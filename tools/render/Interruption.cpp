@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct Slot {
     std::atomic<int> state{0};
     char temp[PATH_MAX + 1] = {};
     char target[PATH_MAX + 1] = {};
+    bool targetExisted = false; // when the temporary file was made
 };
 Slot slots[kSlots];
 
@@ -115,6 +117,7 @@ extern "C" void onInterruption(int signalNumber) {
     line.add("larkvane-render: interrupted by ");
     line.add(signalName(signalNumber));
     int discarded = 0;
+    int replacing = 0; // of the discarded, those whose target was there before
     for (Slot& slot : slots) {
         int state;
         // Another thread is between two steps of its own; it holds the signals off only briefly.
@@ -129,13 +132,18 @@ extern "C" void onInterruption(int signalNumber) {
             line.add(slot.target);
             line.add("'");
             ++discarded;
+            replacing += slot.targetExisted ? 1 : 0;
         }
     }
     const int planned = plannedOutputs.load();
     const int finished = finishedOutputs.load();
-    if (discarded > 0) {
+    if (replacing > 0 && replacing == discarded) {
         line.add(discarded == 1 ? " (an earlier file of that name is intact)"
                                 : " (earlier files of those names are intact)");
+    } else if (replacing > 0) {
+        line.add(" (earlier files of ");
+        line.add(replacing);
+        line.add(replacing == 1 ? " of those names is intact)" : " of those names are intact)");
     }
     if (planned > 1) {
         line.add(discarded > 0 ? "; " : ": ");
@@ -205,8 +213,10 @@ WatchedTemporary createWatchedTemporary(std::string& pattern, const std::string&
     interruptionStep();
     if (slot != nullptr) {
         if (made.fd >= 0) {
+            struct stat info {};
             std::memcpy(slot->temp, name.data(), pattern.size() + 1);
             std::memcpy(slot->target, target.c_str(), target.size() + 1);
+            slot->targetExisted = !target.empty() && lstat(target.c_str(), &info) == 0;
             slot->state.store(2, std::memory_order_release);
         } else {
             slot->state.store(0, std::memory_order_release);

@@ -78,14 +78,25 @@ std::vector<uint8_t> bankWithProgram(host::PluginHost& plugin, const RenderOptio
                                      Preset bank) {
     const std::size_t slot = bankSlotFor(bank, o.program, o.savePreset);
     BankProgram program;
+    const std::string numbered = "Program " + std::to_string(slot + 1);
+    if (text::allDigits(o.presetName)) {
+        throw UsageError("--preset-name '" + o.presetName +
+                         "': --program would read a name of digits alone as a program number; "
+                         "give it a letter too");
+    }
     if (!o.presetName.empty()) {
         program.name = o.presetName;
+    } else if (slot < bank.programs.size()) {
+        // Picked by number, or by a name in the user's spelling of it: the bank's name stays.
+        program.name = bank.programs[slot].name;
     } else if (!o.program.empty() && !isProgramNumber(o.program)) {
         program.name = o.program;
-    } else if (slot < bank.programs.size()) {
-        program.name = bank.programs[slot].name;
     } else {
-        program.name = nameToSave(plugin, o, "Program " + std::to_string(slot + 1));
+        program.name = nameToSave(plugin, o, numbered);
+        // Taken from a file or a preset, a name --program could not pick by name.
+        if (text::allDigits(program.name)) {
+            program.name = numbered;
+        }
     }
     for (int i = 0; i < plugin.parameterCount(); ++i) {
         program.parameters.push_back(plugin.getParameter(i));
@@ -206,8 +217,10 @@ void savePreset(host::PluginHost& plugin, const RenderOptions& o) {
         out.commit();
         return;
     }
-    if (!o.input.empty() && !namesStandardStream(o.input) && sameExistingFile(path, o.input)) {
-        throw RenderError("will not write preset '" + path + "': it is the input file");
+    for (const std::string& input : o.inputs) {
+        if (!namesStandardStream(input) && sameExistingFile(path, input)) {
+            throw RenderError("will not write preset '" + path + "': it is an input file");
+        }
     }
     checkReplaceable(path, plugin.uniqueId(), o.force);
     if (const std::optional<Preset> bank = bankToSaveInto(plugin, o)) {

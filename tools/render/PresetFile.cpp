@@ -1,7 +1,7 @@
 #include "PresetFile.h"
 
 #include "RenderError.h"
-#include "tools/text/FourCharCode.h"
+#include "core/FourCharCode.h"
 #include "tools/text/TextCase.h"
 
 #include <algorithm>
@@ -11,18 +11,11 @@ namespace larkvane::render {
 
 namespace {
 
-constexpr int32_t code(char a, char b, char c, char d) {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8) |
-                                static_cast<uint32_t>(static_cast<uint8_t>(d)));
-}
-
-constexpr int32_t kChunkMagic = code('C', 'c', 'n', 'K');
-constexpr int32_t kProgramChunkMagic = code('F', 'P', 'C', 'h');
-constexpr int32_t kProgramParametersMagic = code('F', 'x', 'C', 'k');
-constexpr int32_t kBankChunkMagic = code('F', 'B', 'C', 'h');
-constexpr int32_t kBankParametersMagic = code('F', 'x', 'B', 'k');
+constexpr int32_t kChunkMagic = fourCharCode('C', 'c', 'n', 'K');
+constexpr int32_t kProgramChunkMagic = fourCharCode('F', 'P', 'C', 'h');
+constexpr int32_t kProgramParametersMagic = fourCharCode('F', 'x', 'C', 'k');
+constexpr int32_t kBankChunkMagic = fourCharCode('F', 'B', 'C', 'h');
+constexpr int32_t kBankParametersMagic = fourCharCode('F', 'x', 'B', 'k');
 constexpr std::size_t kProgramNameBytes = 28;
 constexpr std::size_t kBankReservedBytes = 124;
 // A version 1 bank has no current program: its 4 bytes belong to the reserved space.
@@ -116,9 +109,8 @@ void putHead(std::vector<uint8_t>& out, int32_t fxMagic, int32_t formatVersion, 
 // `where` names the file, or the program in it.
 void checkPluginId(const std::string& where, int32_t pluginId, const PresetExpectation& expected) {
     if (pluginId != expected.pluginId) {
-        throw RenderError(where + " belongs to another plug-in (ID '" +
-                          text::fourCharText(pluginId) + "', this one is '" +
-                          text::fourCharText(expected.pluginId) + "')");
+        throw RenderError(where + " belongs to another plug-in (ID '" + fourCharText(pluginId) +
+                          "', this one is '" + fourCharText(expected.pluginId) + "')");
     }
 }
 
@@ -156,7 +148,7 @@ BankProgram readBankProgram(Reader& in, int number, const PresetExpectation& exp
     const int32_t byteSize = in.int32("program records");
     const int32_t fxMagic = in.int32("program records");
     if (fxMagic != kProgramParametersMagic) {
-        throw RenderError(where + " is of type '" + text::fourCharText(fxMagic) +
+        throw RenderError(where + " is of type '" + fourCharText(fxMagic) +
                           "'; a parameter bank holds 'FxCk' programs");
     }
     in.int32("program records");
@@ -252,7 +244,7 @@ Preset parsePreset(const std::vector<uint8_t>& bytes, const std::string& fileNam
     } else if (fxMagic == kBankParametersMagic) {
         preset.kind = Preset::Kind::BankParameters;
     } else {
-        throw RenderError(where + " is of type '" + text::fourCharText(fxMagic) +
+        throw RenderError(where + " is of type '" + fourCharText(fxMagic) +
                           "'; this tool reads 'FPCh', 'FxCk', 'FBCh' and 'FxBk'");
     }
     const int32_t formatVersion = in.int32("format version");
@@ -351,7 +343,7 @@ std::size_t bankSlotFor(const Preset& bank, const std::string& choice,
     }
     if (number < 0) {
         for (std::size_t i = 0; i < count; ++i) {
-            if (text::lowercase(bank.programs[i].name) == text::lowercase(choice)) {
+            if (text::nameKey(bank.programs[i].name) == text::nameKey(choice)) {
                 return i;
             }
         }
@@ -384,7 +376,7 @@ const BankProgram& chooseBankProgram(const Preset& bank, const std::string& choi
     }
     if (number < 0) {
         for (const BankProgram& program : bank.programs) {
-            if (text::lowercase(program.name) == text::lowercase(choice)) {
+            if (text::nameKey(program.name) == text::nameKey(choice)) {
                 return program;
             }
         }

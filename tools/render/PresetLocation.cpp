@@ -16,16 +16,13 @@ namespace {
 
 constexpr const char* kSubfolder = "larkvane/presets/";
 
-// "Heavy and bright", "heavy-and-bright" and "HEAVY_AND_BRIGHT.fxp" are one name.
-std::string nameKey(std::string name) {
+// "Heavy and bright" and "HEAVY_AND_BRIGHT.fxp" are one name.
+std::string presetKey(std::string name) {
     const std::string extension = text::lowercase(text::fileExtension(name));
     if (extension == "fxp" || extension == "fxb") {
         name = text::withoutExtension(name);
     }
-    name = text::lowercase(name);
-    std::replace(name.begin(), name.end(), ' ', '-');
-    std::replace(name.begin(), name.end(), '_', '-');
-    return name;
+    return text::nameKey(name);
 }
 
 // The preset files of a folder, sorted, so the first match does not depend on the directory.
@@ -63,14 +60,14 @@ std::vector<std::string> presetFolders() {
 }
 
 std::string findPreset(const std::string& given) {
-    if (given.find('/') != std::string::npos || access(given.c_str(), F_OK) == 0) {
+    if (given == "-" || given.find('/') != std::string::npos || access(given.c_str(), F_OK) == 0) {
         return given;
     }
-    const std::string wanted = nameKey(given);
+    const std::string wanted = presetKey(given);
     std::string searched;
     for (const std::string& folder : presetFolders()) {
         for (const std::string& name : presetsIn(folder)) {
-            if (nameKey(name) == wanted) {
+            if (presetKey(name) == wanted) {
                 return folder + name;
             }
         }

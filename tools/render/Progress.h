@@ -1,13 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace larkvane::render {
 
-// A one-line bar on a terminal, redrawn only when the shown percentage changes; silent when
-// disabled. finish() clears the line so the summary starts on a clean one.
+// A one-line bar on a terminal with the time taken and an estimate of the time left, as sox
+// and ffmpeg show them, redrawn only when what it shows changes; silent when disabled.
+// finish() clears the line so the summary starts on a clean one.
 class ProgressBar {
   public:
     ProgressBar(bool enabled, int64_t totalFrames, std::FILE* stream = stderr);
@@ -21,8 +23,14 @@ class ProgressBar {
     int64_t total_;
     std::FILE* stream_;
     int shown_ = -1;
+    int64_t shownSeconds_ = -1;
     std::string note_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
+
+// "0:07 elapsed, 0:21 left" for `done` of `total` after `elapsedSeconds`; "--:--" left while
+// nothing is done to estimate from. Minutes run past 59; hours show from the first.
+std::string timeText(double elapsedSeconds, int64_t done, int64_t total);
 
 // Whether standard error is a terminal a bar can be drawn on.
 bool stderrIsTerminal();
@@ -37,10 +45,12 @@ struct RenderSummary {
     std::string module;          // the plug-in file that rendered it
     int64_t nonFiniteInputs = 0; // input samples that were NaN or infinite
     bool kept = false;           // --no-clobber found the output there and rendered nothing
+    double outputSetting = -1.0; // Larkvane's Output (a plain gain) as rendered; -1: none
 };
 
 // "in.wav -> out.wav: 12.50 s, peak -3.1 dBFS, 87.2x real time, module /usr/lib/vst/larkvane.so";
-// for a kept output, what was kept.
+// for a kept output, what was kept. An integer file that clipped is said to, with the Output
+// setting that keeps the peak within full scale when there is one.
 std::string summaryLine(const RenderSummary& summary);
 
 // ", 3 input samples NaN or infinite (passed to the plug-in as they are)"; nothing for none.

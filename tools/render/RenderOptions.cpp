@@ -51,7 +51,8 @@ Exit status (the same with several inputs: the worst of the files):
   1        a file or the disk failed: an input or preset missing, unreadable, damaged or
            not fitting, a write that failed, a module that does not load or is not Larkvane
   2        the command line is wrong: it does not parse, or names a parameter, value, format,
-           bit depth or output the tool cannot use; nothing is written for it
+           bit depth or output the tool cannot use (a folder where a file's name belongs, a
+           rate the output's container cannot hold); nothing is written for it
   128+n    ended by signal n: 130 SIGINT, 143 SIGTERM, 129 SIGHUP (the unfinished outputs are
            removed, and a line says what was finished), 141 SIGPIPE (the reader of standard
            output went away; nothing is printed))";
@@ -68,14 +69,14 @@ const CLI::Validator kFiniteNumber(
     "", "finite");
 
 // The last line of --help: the installed guide page when the program runs from an install
-// (<prefix>/bin beside <prefix>/share/doc/larkvane), else where the page lies in the source.
+// (<prefix>/bin beside <prefix>/share/doc/larkvane/docs), else where the page lies in the source.
 std::string guideLine() {
-    const std::string installed = host::programFolder() + "../share/doc/larkvane/rendering.md";
+    const std::string installed = host::programFolder() + "../share/doc/larkvane/docs/rendering.md";
     char resolved[PATH_MAX] = {};
     if (realpath(installed.c_str(), resolved) != nullptr) {
         return std::string("Full guide: ") + resolved;
     }
-    return "Full guide: docs/rendering.md (installed: PREFIX/share/doc/larkvane/rendering.md)";
+    return "Full guide: docs/rendering.md (installed: PREFIX/share/doc/larkvane/docs/rendering.md)";
 }
 
 // A number the tool takes only from `low` to `high`.
@@ -104,7 +105,8 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
     });
 
     app.add_option("INPUT", o.inputs,
-                   "WAV, AIFF, FLAC or Ogg file, mono or stereo; - reads standard input "
+                   "WAV, AIFF, FLAC or Ogg file (or any other libsndfile reads: CAF, W64, AU, "
+                   "MP3, ...; those render to WAV), mono or stereo; - reads standard input "
                    "(default: the built-in demo; a pipe without - is not read). Several files "
                    "render one by one, each into the -o folder (or beside itself)")
         ->type_name("FILE");
@@ -129,10 +131,11 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "name that is no file finds an installed factory preset "
                    "(clean-and-dark, \"Heavy and bright\", larkvane-factory)")
         ->type_name("FILE|NAME");
-    app.add_option("--program", o.program,
-                   "The program of a --preset bank to load: its number, counted from 1, or "
-                   "its name in any case (default: the bank's current program); with "
-                   "--save-preset into a bank, the program to replace or add")
+    app.add_option(
+           "--program", o.program,
+           "The program of a --preset bank to load: its number, counted from 1, or "
+           "its name in any case, hyphens for spaces (default: the bank's current program); with "
+           "--save-preset into a bank, the program to replace or add")
         ->type_name("NUMBER|NAME");
     app.add_option("--save-preset", o.savePreset,
                    "Save the resulting settings as an .fxp program file, or as one program "
@@ -207,6 +210,14 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                      "last step before the file is written",
                      "DBFS", -120.0, 0.0)
         ->each([&o](const std::string&) { o.normalize = true; });
+    app.add_option_function<double>(
+           "--rate", [&o](const double& hz) { o.rate = hz; },
+           "The output file's rate, 8000 to 768000 Hz, converted by the resampler of "
+           "--oversample (default: the input's); with --analyze, the rate to measure at "
+           "(default 44100)")
+        ->type_name("HZ")
+        ->check(kFiniteNumber);
+    analyze::addAnalyzeOptions(app, o.analysis);
 }
 
 } // namespace larkvane::render

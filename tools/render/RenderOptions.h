@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/analyze/AnalyzeCommand.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +21,8 @@ constexpr int kMostJobs = 256;
 
 // What the user asked for on the command line; empty texts mean "not given".
 struct RenderOptions {
-    std::string input;               // empty: the built-in demo
-    std::vector<std::string> inputs; // as given; several render one by one into a folder
+    std::vector<std::string> inputs; // as given (none: the built-in demo); several render one by
+                                     // one into a folder
     int jobs = 1;                    // files rendered at once
     std::string output;
     std::vector<std::string> settings; // NAME=VALUE, applied in order after any preset
@@ -39,7 +41,7 @@ struct RenderOptions {
     std::string bits;
     std::string plugin;         // empty: larkvane.so beside the executable
     int oversample = 1;         // the plug-in runs at this many times the input's rate
-    std::optional<double> rate; // of the output file; none: the input's
+    std::optional<double> rate; // of the output file (none: the input's), or to measure at
     bool demo = false;          // render the built-in demo (no INPUT)
     std::string dither;         // "tpdf" for 8- and 16-bit outputs; empty or "none": none
     std::string presetName;     // the program name --save-preset gives; empty: see savePreset
@@ -48,9 +50,10 @@ struct RenderOptions {
     double gainDb = 0.0;        // on the input, before the plug-in
     bool normalize = false;     // scale the output so its peak is normalizeDbfs
     double normalizeDbfs = 0.0;
+    analyze::AnalyzeRequest analysis; // --analyze: measure instead of rendering
 };
 
-// Declares the renderer's options, help text and examples on `app`.
+// Declares the renderer's options (--analyze's too), help text and examples on `app`.
 void describeOptions(CLI::App& app, RenderOptions& options);
 
 } // namespace larkvane::render

@@ -1,10 +1,9 @@
 #include "RenderTool.h"
 
-#include "AtomicOutput.h"
 #include "AudioFormat.h"
 #include "BatchRender.h"
-#include "DemoSignal.h"
 #include "Interruption.h"
+#include "JobPlan.h"
 #include "ParameterSettings.h"
 #include "PresetCommands.h"
 #include "PresetFile.h"
@@ -21,29 +20,22 @@
 #include "core/PluginIdentity.h"
 #include "tools/host/ModuleLocation.h"
 #include "tools/host/PluginHost.h"
+#include "tools/text/ParameterAssignment.h"
 
+#include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <csignal>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <sndfile.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace larkvane::render {
 
 namespace {
-
-constexpr const char* kDemoName = "larkvane-demo";
-
-// Some files of a run over several failed; each has been reported already.
-struct SeveralFailed {
-    int status;
-};
 
 std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
     std::string error;
@@ -64,6 +56,10 @@ std::unique_ptr<host::PluginHost> loadPlugin(const RenderOptions& o) {
     return plugin;
 }
 
+bool isLarkvane(const host::PluginHost& plugin) {
+    return host::notLarkvane(plugin.modulePath(), plugin.uniqueId()).empty();
+}
+
 // `plugin` set as the options ask: the preset (read already, when they name one), then --set.
 // With `warnings`, a preset value outside 0 to 1 is reported there.
 void configure(host::PluginHost& plugin, const RenderOptions& o,
@@ -79,32 +75,10 @@ void configure(host::PluginHost& plugin, const RenderOptions& o,
     }
 }
 
-std::unique_ptr<StereoSource> openSource(const RenderOptions& o) {
-    if (!o.input.empty()) {
-        return std::make_unique<FileSource>(o.input);
-    }
-    return std::make_unique<MemorySource>(
-        demoRiff(), kDemoSampleRate, AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24}, "built-in demo");
-}
-
 // Any entry, a dangling link included: --no-clobber keeps what is there.
 bool pathExists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
-}
-
-struct OutputPlan {
-    std::string path;
-    AudioFormat format;
-};
-
-std::optional<std::string> given(const std::string& option) {
-    return option.empty() ? std::nullopt : std::optional<std::string>(option);
-}
-
-// What --format and --bits choose for `outputPath` ("" when the name says nothing yet).
-AudioFormat outputFormat(const RenderOptions& o, const std::string& outputPath, AudioFormat input) {
-    return chooseOutputFormat(given(o.format), given(o.bits), outputPath, input);
 }
 
 // Whether standard input carries something: a pipe, a socket or a file (a terminal or
@@ -115,69 +89,19 @@ bool standardInputCarriesData() {
            (S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
-void checkRateRequest(const RenderOptions& o) {
-    if (!o.rate) {
-        return;
-    }
-    if (const std::string problem = outputRateProblem(*o.rate); !problem.empty()) {
-        throw UsageError(problem);
-    }
-}
-
-RenderRates ratesOf(const RenderOptions& o, const StereoSource& source) {
-    return planRates(source.sampleRate(), o.oversample, o.rate ? static_cast<int>(*o.rate) : 0);
-}
-
-// What the command line alone shows to be wrong with the output, before any file is opened.
-void checkOutputRequest(const RenderOptions& o) {
-    if (namesStandardStream(o.input) && o.output.empty()) {
-        throw UsageError("reading standard input: name the output with -o (-o - for standard "
-                         "output)");
-    }
-    outputFormat(o, o.output, AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
-    checkRateRequest(o);
-}
-
-OutputPlan planOutput(const RenderOptions& o, const StereoSource& source) {
-    OutputPlan plan;
-    if (!o.output.empty()) {
-        plan.path = o.output;
-        plan.format = outputFormat(o, plan.path, source.format());
-    } else {
-        // The name follows the format, so choose the format from the input alone first.
-        plan.format = outputFormat(o, "", source.format());
-        plan.path = o.input.empty()
-                        ? std::string(kDemoName) + "." + extensionOf(plan.format.container)
-                        : defaultOutputPath(o.input, plan.format.container);
-    }
-    if (!o.input.empty() && !namesStandardStream(o.input) && !namesStandardStream(plan.path) &&
-        sameExistingFile(plan.path, o.input)) {
-        throw UsageError("will not write '" + plan.path +
-                         "': it is the input file; name "
-                         "another output with -o");
-    }
-    return plan;
-}
-
-// Renders `o.input` (or the demo) through `plugin` into its output; `begin` hears the frames
-// to render, `progress` the frames done, `warnings` (when not null) what the rate does.
-RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
-                             const std::function<void(int64_t)>& begin,
-                             const std::function<void(int64_t)>& progress, std::FILE* warnings) {
-    auto source = openSource(o);
-    const OutputPlan plan = planOutput(o, *source);
+// Renders one planned file through `plugin`; `progress` hears the frames done.
+RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o, const BatchFile& job,
+                             const std::function<void(int64_t)>& progress) {
+    auto source = openSource(job.input);
     RenderSummary summary;
     summary.input = source->description();
-    summary.output = namesStandardStream(plan.path) ? "standard output" : plan.path;
-    if (o.noClobber && !namesStandardStream(plan.path) && pathExists(plan.path)) {
+    summary.output = namesStandardStream(job.output) ? "standard output" : job.output;
+    if (o.noClobber && !namesStandardStream(job.output) && pathExists(job.output)) {
         summary.kept = true;
         return summary;
     }
-    const RenderRates rates = ratesOf(o, *source);
-    if (const std::string warning = rateWarning(rates);
-        warnings != nullptr && plugin.uniqueId() == kVst2UniqueId && !warning.empty()) {
-        std::fprintf(warnings, "larkvane-render: %s\n", warning.c_str());
-    }
+    const RenderRates rates =
+        planRates(source->sampleRate(), o.oversample, o.rate ? static_cast<int>(*o.rate) : 0);
     if (rates.resamplesInput()) {
         source = std::make_unique<ResampledSource>(std::move(source), rates.plugin);
     }
@@ -195,13 +119,12 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
     WriteOptions writing;
     writing.tpdfDither = o.dither == "tpdf";
     writing.keepExisting = o.noClobber;
-    SoundWriter file(plan.path, plan.format, rates.output, writing);
+    SoundWriter file(job.output, job.format, rates.output, writing);
     std::optional<ResampledSink> resampled;
     if (rates.resamplesOutput()) {
         resampled.emplace(file, rates.plugin, rates.output);
     }
     StereoSink& sink = resampled ? static_cast<StereoSink&>(*resampled) : file;
-    begin(source->frames() + settings.tailFrames);
     const auto started = std::chrono::steady_clock::now();
     plugin.start(static_cast<float>(source->sampleRate()), settings.blockFrames);
     RenderStats stats;
@@ -222,157 +145,81 @@ RenderSummary renderToOutput(host::PluginHost& plugin, const RenderOptions& o,
     summary.peak = resampled ? resampled->peak() : stats.peak;
     summary.wallSeconds = took.count();
     summary.module = host::fullPath(plugin.modulePath());
-    summary.integerFile = integerBits(plan.format.encoding) != 0;
+    summary.integerFile = integerBits(job.format.encoding) != 0;
     summary.nonFiniteInputs = stats.nonFiniteInputs;
+    if (isLarkvane(plugin)) {
+        const int output = text::findParameterName(plugin.parameterNames(), "Output");
+        summary.outputSetting = output >= 0 ? plugin.getParameter(output) : -1.0;
+    }
     return summary;
 }
 
-// One file, or the demo; the summary goes to `report`, beside the progress bar.
-void render(host::PluginHost& plugin, const RenderOptions& o, std::FILE* report) {
-    std::optional<ProgressBar> bar;
-    RenderSummary summary;
-    planOutputs(1);
-    try {
-        summary = renderToOutput(
-            plugin, o, [&](int64_t total) { bar.emplace(!o.quiet && stderrIsTerminal(), total); },
-            [&bar](int64_t done) { bar->update(done); }, report);
-    } catch (...) {
-        if (bar) {
-            bar->finish();
-        }
-        throw;
-    }
-    if (bar) {
-        bar->finish();
-    }
-    if (!o.quiet) {
-        std::fprintf(report, "%s\n", summaryLine(summary).c_str());
-    } else if (summary.nonFiniteInputs > 0) {
-        // Not quiet about input that did not render as it reads.
-        std::fprintf(report, "larkvane-render: warning: %s%s\n", summary.input.c_str(),
-                     nonFiniteNote(summary.nonFiniteInputs).c_str());
-    }
-}
-
-// Whether -o names a folder: one that exists, or a name ending in a slash.
-bool namesFolder(const std::string& output) {
-    struct stat info {};
-    return !output.empty() &&
-           (output.back() == '/' || (stat(output.c_str(), &info) == 0 && S_ISDIR(info.st_mode)));
-}
-
-// One input goes into a folder only when the name says so with its slash: a folder where a
-// file's name was meant stays an error.
-bool rendersSeveral(const RenderOptions& o) {
-    return o.inputs.size() > 1 ||
-           (o.inputs.size() == 1 && !o.output.empty() && o.output.back() == '/');
-}
-
-// What the command line alone shows to be wrong with a run over several files.
-void checkBatchRequest(const RenderOptions& o) {
-    for (const std::string& input : o.inputs) {
-        if (namesStandardStream(input)) {
-            throw UsageError("standard input (-) is read alone: it cannot be one of several "
-                             "inputs");
-        }
-    }
-    if (!o.output.empty() && !namesFolder(o.output)) {
-        throw UsageError("with several inputs, -o names a folder, and '" + o.output + "' is none");
-    }
-    outputFormat(o, "", AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_24});
-    checkRateRequest(o);
-}
-
-// Where each input goes and how long it is. Inputs that do not open fail on their own turn.
-// Rate warnings go to `warnings` (when not null) here, before the progress line starts.
-std::vector<BatchFile> planBatch(const RenderOptions& o, std::FILE* warnings) {
-    std::vector<BatchFile> files;
-    for (const std::string& input : o.inputs) {
-        BatchFile file;
-        file.input = input;
-        try {
-            FileSource source(input);
-            const AudioFormat format = outputFormat(o, "", source.format());
-            file.output = o.output.empty() ? defaultOutputPath(input, format.container)
-                                           : outputPathIn(o.output, input, format.container);
-            file.frames = (source.frames() + std::llround(o.tailSeconds * source.sampleRate())) *
-                          o.oversample;
-            const std::string warning = rateWarning(ratesOf(o, source));
-            if (warnings != nullptr && !warning.empty()) {
-                std::fprintf(warnings, "larkvane-render: %s: %s\n", input.c_str(), warning.c_str());
-            }
-        } catch (const RenderError& e) {
-            file.failure = e.what();
-            file.failureIsUsage = dynamic_cast<const UsageError*>(&e) != nullptr;
-        }
-        files.push_back(file);
-    }
-    // Two files into one output, or one file's output over another's input, would make a
-    // result depend on the order: refused before anything is written.
-    std::map<std::string, const BatchFile*> outputs;
-    for (const BatchFile& file : files) {
-        if (file.output.empty()) {
-            continue;
-        }
-        const auto [at, added] = outputs.emplace(file.output, &file);
-        if (!added) {
-            throw UsageError("'" + at->second->input + "' and '" + file.input +
-                             "' would both be written to '" + file.output + "'");
-        }
-        for (const BatchFile& other : files) {
-            if (&other != &file &&
-                (other.input == file.output || sameExistingFile(file.output, other.input))) {
-                throw UsageError("'" + file.output + "', the output of '" + file.input +
-                                 "', is an input of this run");
-            }
-        }
-    }
-    return files;
-}
-
-// Every input on an instance of its own, made on a fresh thread, as rendering it alone does.
-// Returns the exit status.
-int renderSeveral(const RenderOptions& o, const std::optional<Preset>& preset,
-                  const std::string& modulePath, bool larkvane, std::FILE* errors) {
-    if (!o.output.empty() && o.output.back() == '/' &&
-        !namesFolder(o.output.substr(0, o.output.size() - 1))) {
-        throw RenderError("cannot write into '" + o.output + "': no such folder");
-    }
-    const std::vector<BatchFile> files = planBatch(o, larkvane ? errors : nullptr);
+// Every input (the demo for none) on an instance of its own, made on a fresh thread: one file
+// renders as it does in a batch. Returns the exit status.
+int renderJobs(const RenderOptions& o, const std::optional<Preset>& preset,
+               const host::PluginHost& plugin, std::FILE* errors) {
+    const std::vector<BatchFile> files = planJobs(o, isLarkvane(plugin) ? errors : nullptr);
     planOutputs(static_cast<int>(files.size()));
-    const auto renderFile = [&o, &preset,
-                             &modulePath](const BatchFile& file,
-                                          const std::function<void(int64_t)>& progress) {
-        RenderOptions one = o;
-        one.input = file.input;
-        one.output = file.output;
-        one.plugin = modulePath;
-        auto plugin = loadPlugin(one);
-        configure(*plugin, one, preset);
-        return renderToOutput(
-            *plugin, one, [](int64_t) {}, progress, nullptr);
+    // The set instance stays, so the module stays loaded between files.
+    RenderOptions each = o;
+    each.plugin = host::fullPath(plugin.modulePath());
+    const auto renderFile = [&each, &preset](const BatchFile& file,
+                                             const std::function<void(int64_t)>& progress) {
+        auto instance = loadPlugin(each);
+        configure(*instance, each, preset);
+        return renderToOutput(*instance, each, file, progress);
     };
     const BatchOutcome outcome = renderBatch(files, o.jobs, o.quiet, renderFile, errors);
-    const std::string kept =
-        outcome.kept > 0 ? ", " + std::to_string(outcome.kept) + " kept (--no-clobber)" : "";
-    if (outcome.failed > 0) {
-        std::fprintf(errors, "larkvane-render: %d of %zu files failed, %d rendered%s\n",
-                     outcome.failed, files.size(), outcome.rendered, kept.c_str());
-    } else if (!o.quiet) {
-        std::fprintf(errors, "%d files rendered%s\n", outcome.rendered, kept.c_str());
+    if (outcome.brokenPipe) {
+        throw BrokenPipe();
+    }
+    if (files.size() > 1) {
+        const std::string kept =
+            outcome.kept > 0 ? ", " + std::to_string(outcome.kept) + " kept (--no-clobber)" : "";
+        if (outcome.failed > 0) {
+            std::fprintf(errors, "larkvane-render: %d of %zu files failed, %d rendered%s\n",
+                         outcome.failed, files.size(), outcome.rendered, kept.c_str());
+        } else if (!o.quiet) {
+            std::fprintf(errors, "%d files rendered%s\n", outcome.rendered, kept.c_str());
+        }
     }
     return outcome.status;
 }
 
-void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
-    RenderOptions o = asked;
-    const bool several = rendersSeveral(o);
-    if (!several && !o.inputs.empty()) {
-        o.input = o.inputs.front();
+// --analyze: the module loaded and set as for a render, measured instead.
+int analyze(const RenderOptions& o, std::unique_ptr<host::PluginHost> plugin, std::FILE* errors) {
+    analyze::MeasuredModule measured;
+    measured.path = host::fullPath(plugin->modulePath());
+    for (int i = 0; i < plugin->parameterCount(); ++i) {
+        measured.setting.push_back({plugin->parameterName(i), i, plugin->getParameter(i)});
     }
-    if (o.demo && (!o.inputs.empty() || !o.input.empty())) {
+    measured.larkvane = isLarkvane(*plugin);
+    measured.sampleRate = static_cast<float>(o.rate.value_or(analyze::kDefaultAnalyzeRate));
+    measured.doublePath = o.doublePath;
+    measured.quiet = o.quiet;
+    measured.force = o.force;
+    // Each instance measured is made as in a fresh process: with no instance of ours left, the
+    // module is unloaded between them.
+    plugin.reset();
+    std::ostringstream said;
+    const int status = analyze::runAnalyze(o.analysis, measured, said);
+    std::fputs(said.str().c_str(), errors);
+    return status;
+}
+
+// What the command line alone shows to be wrong, before any file or module is opened.
+void checkRequest(const RenderOptions& o) {
+    if (!o.analysis.picturePath.empty()) {
+        const std::string problem = analyze::analyzeRequestProblem(
+            o.analysis, o.rate.value_or(analyze::kDefaultAnalyzeRate));
+        if (!problem.empty()) {
+            throw UsageError(problem);
+        }
+        return;
+    }
+    if (o.demo && !o.inputs.empty()) {
         throw UsageError("--demo renders the built-in demo: leave out the input '" +
-                         (o.input.empty() ? o.inputs.front() : o.input) + "'");
+                         o.inputs.front() + "'");
     }
     if (!o.program.empty() && o.preset.empty() && o.savePreset.empty()) {
         throw UsageError("--program picks a program of a --preset bank, or of the --save-preset "
@@ -384,17 +231,28 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
     if (namesStandardStream(o.savePreset) && namesStandardStream(o.output)) {
         throw UsageError("--save-preset - and -o - would both write standard output");
     }
-    if (several) {
-        checkBatchRequest(o);
-    } else {
-        checkOutputRequest(o);
+    const bool presetOnStandardInput =
+        namesStandardStream(o.preset) || namesStandardStream(o.listPrograms);
+    if (presetOnStandardInput &&
+        std::find(o.inputs.begin(), o.inputs.end(), "-") != o.inputs.end()) {
+        throw UsageError("the preset and the audio cannot both come from standard input (-)");
     }
+    checkOutputRequest(o);
+}
+
+int run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
+    RenderOptions o = asked;
+    checkRequest(o);
+    const bool analyzing = !o.analysis.picturePath.empty();
     // Listing or saving alone is a complete request; the demo renders only when nothing else
     // was asked for, or --demo asks for it.
-    const bool noInput = o.inputs.empty() && o.input.empty();
+    const bool noInput = o.inputs.empty();
     const bool nothingToRender =
         noInput && !o.demo && (o.list || !o.savePreset.empty() || !o.listPrograms.empty());
-    if (noInput && !o.demo && !nothingToRender && standardInputCarriesData()) {
+    const bool presetOnStandardInput =
+        namesStandardStream(o.preset) || namesStandardStream(o.listPrograms);
+    if (!analyzing && noInput && !o.demo && !nothingToRender && !presetOnStandardInput &&
+        standardInputCarriesData()) {
         throw UsageError("standard input is a pipe or a file, and no input is named: give - to "
                          "render it (larkvane-render - -o OUT), or --demo for the built-in demo");
     }
@@ -405,45 +263,32 @@ void run(const RenderOptions& asked, std::FILE* report, std::FILE* errors) {
         preset = readPreset(*plugin, o.preset, o.program, savesIntoBank(o.savePreset));
     }
     configure(*plugin, o, preset, errors);
+    if (analyzing) {
+        return analyze(o, std::move(plugin), errors);
+    }
+    // Standard output may be carrying the audio or the preset.
+    std::FILE* listing =
+        namesStandardStream(o.output) || namesStandardStream(o.savePreset) ? errors : report;
     if (!o.listPrograms.empty()) {
-        listPrograms(*plugin, o.listPrograms,
-                     namesStandardStream(o.output) || namesStandardStream(o.savePreset) ? errors
-                                                                                        : report);
+        listPrograms(*plugin, o.listPrograms, listing);
     }
     if (o.list) {
-        // Standard output may be carrying the audio.
-        std::fprintf(namesStandardStream(o.output) || namesStandardStream(o.savePreset) ? errors
-                                                                                        : report,
-                     "module %s\n%s", host::fullPath(plugin->modulePath()).c_str(),
+        std::fprintf(listing, "module %s\n%s", host::fullPath(plugin->modulePath()).c_str(),
                      parameterTable(*plugin).c_str());
     }
     if (!o.savePreset.empty()) {
         savePreset(*plugin, o);
     }
     if (nothingToRender) {
-        return;
+        return 0;
     }
-    if (several) {
-        // This instance stays, so the module stays loaded between files; each file's thread
-        // makes instances of its own.
-        const std::string modulePath = host::fullPath(plugin->modulePath());
-        if (const int status =
-                renderSeveral(o, preset, modulePath, plugin->uniqueId() == kVst2UniqueId, errors);
-            status != 0) {
-            throw SeveralFailed{status};
-        }
-        return;
-    }
-    render(*plugin, o, errors);
+    return renderJobs(o, preset, *plugin, errors);
 }
 
 // Every failure the tool reports, as the exit status (after the message on `errors`).
 int reportFailure(std::FILE* errors) {
     try {
         throw;
-    } catch (const SeveralFailed& failed) {
-        // Each failure has had its message.
-        return failed.status;
     } catch (const BrokenPipe&) {
         return 128 + SIGPIPE;
     } catch (const UsageError& e) {
@@ -461,31 +306,11 @@ int reportFailure(std::FILE* errors) {
 
 } // namespace
 
-int readPresetSettings(const RenderOptions& options, std::vector<text::Assignment>& settings,
-                       std::FILE* errors) {
-    try {
-        RenderOptions o = options;
-        auto plugin = loadPlugin(o);
-        o.preset = findPreset(o.preset);
-        const Preset preset = readPreset(*plugin, o.preset, o.program, false);
-        applyPreset(*plugin, preset, o.preset, o.program);
-        warnOutOfRange(*plugin, presetValues(preset, o.preset, o.program), o.preset, errors);
-        settings.clear();
-        for (int i = 0; i < plugin->parameterCount(); ++i) {
-            settings.push_back({plugin->parameterName(i), i, plugin->getParameter(i)});
-        }
-        return 0;
-    } catch (...) {
-        return reportFailure(errors);
-    }
-}
-
 int runRenderTool(const RenderOptions& options, std::FILE* report, std::FILE* errors) {
     handleInterruptions();
     pinResamplerEngine();
     try {
-        run(options, report, errors);
-        return 0;
+        return run(options, report, errors);
     } catch (...) {
         return reportFailure(errors);
     }

@@ -72,8 +72,7 @@ bool dataChunkCutShort(SNDFILE* file, std::string& detail) {
 SoundReader::SoundReader(std::string path)
     : path_(std::move(path)),
       name_(namesStandardStream(path_) ? "standard input" : "'" + path_ + "'") {
-    const int fd = namesStandardStream(path_) ? spoolStandardInput()
-                                              : open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openInput(path_);
     if (fd < 0) {
         throw RenderError("cannot read " + name_ + ": " + systemError(errno));
     }
@@ -101,6 +100,14 @@ SoundReader::SoundReader(std::string path)
         throw RenderError("cannot render " + name_ + ": it has " + std::to_string(channels_) +
                           " channels; the plug-in takes mono or stereo");
     }
+    // An Ogg file cut short has no last page to tell its length: it is counted.
+    if (frames_ == SF_COUNT_MAX && !countFrames()) {
+        sf_close(file_);
+        file_ = nullptr;
+        throw RenderError("cannot read " + name_ +
+                          ": its length is unknown and it cannot be "
+                          "read twice");
+    }
     std::string detail;
     if (dataChunkCutShort(file_, detail)) {
         sf_close(file_);
@@ -113,6 +120,16 @@ SoundReader::SoundReader(std::string path)
         throw RenderError("cannot render " + name_ + ": its sample rate " +
                           std::to_string(sampleRate_) + " is not valid");
     }
+}
+
+bool SoundReader::countFrames() {
+    std::vector<float> scratch(static_cast<std::size_t>(4096) * channels_);
+    int64_t count = 0;
+    for (sf_count_t got; (got = sf_readf_float(file_, scratch.data(), 4096)) > 0;) {
+        count += got;
+    }
+    frames_ = count;
+    return sf_seek(file_, 0, SEEK_SET) == 0;
 }
 
 SoundReader::~SoundReader() {

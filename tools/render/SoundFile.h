@@ -38,6 +38,8 @@ class SoundReader {
 
   private:
     template <typename Sample> int64_t read(Sample* interleaved, int64_t frames);
+    // Reads the file through to learn its length, then goes back to its start.
+    bool countFrames();
 
     std::string path_;
     std::string name_; // for messages

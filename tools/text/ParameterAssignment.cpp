@@ -19,8 +19,7 @@ std::string trim(const std::string& text) {
 
 // A parameter's index as typed (digits only, below `count`); -1 when the text is none.
 int parameterIndex(const std::string& text, std::size_t count) {
-    if (text.empty() || text.size() > 9 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
+    if (!allDigits(text) || text.size() > 9) {
         return -1;
     }
     const long index = std::stol(text);
@@ -86,6 +85,12 @@ bool parseAssignment(const std::string& text, const std::vector<std::string>& pa
         return false;
     }
     const int index = named.empty() ? parameterIndex(name, parameterNames.size()) : named.front();
+    if (index < 0 && allDigits(name)) {
+        error = quoted + (parameterNames.empty() ? std::string("the plug-in has no parameters")
+                                                 : "index out of range 0\u2013" +
+                                                       std::to_string(parameterNames.size() - 1));
+        return false;
+    }
     if (index < 0) {
         error = quoted + "no parameter is called '" + name + "'; the parameters are " +
                 joined(parameterNames);

@@ -1,0 +1,21 @@
+#include "HostDouble.h"
+
+#include "dsp/FloatingPointMode.h"
+
+#include <limits>
+
+namespace larkvane {
+
+float floatFromHostDouble(double value) noexcept {
+    // A conversion out of range is undefined in C++, so the infinities are spelt out.
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest || value < -kLargest) {
+        return value > 0.0 ? std::numeric_limits<float>::infinity()
+                           : -std::numeric_limits<float>::infinity();
+    }
+    // Denormals-are-zero would drop a tiny value's sign, and another rounding mode its last bit.
+    const StandardFloatingPointMode mode;
+    return static_cast<float>(value);
+}
+
+} // namespace larkvane

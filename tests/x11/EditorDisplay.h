@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "tests/support/XvfbServer.h"
+
+// After gtest: Xlib's macros (None, Bool) break its headers.
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace larkvane::test {
+
+// A private Xvfb for the suite, and for each test a connection of the test's own with a mapped
+// top-level window standing in for the host's: the parent an editor opens into.
+class EditorDisplayTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    uintptr_t parentId() const { return static_cast<uintptr_t>(parent); }
+    // The parent as VST 2.4's effEditOpen carries it.
+    void* parentPointer() const {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): a window id in a pointer, never followed
+        return reinterpret_cast<void*>(parentId());
+    }
+    // The parent's children, in stacking order.
+    std::vector<Window> children(Window window) const;
+    std::string windowName(Window window) const;
+    // The window's pixels as 0x00RRGGBB, row-major.
+    std::vector<uint32_t> windowPixels(Window window, int width, int height) const;
+
+    static XvfbServer* server;
+    Display* display = nullptr;
+    Window parent = 0;
+};
+
+} // namespace larkvane::test

@@ -1,0 +1,223 @@
+// The VST 2.4 module's editor in a host of the test's own: opened into the test's window on a
+// private Xvfb, driven as Ardour and MusE drive it, and what reached the screen and the host.
+
+#include "EditorDisplay.h"
+#include "ReferenceImage.h"
+
+#include "editor/Editor.h"
+#include "tools/host/Module.h"
+#include "tools/host/PluginInstance.h"
+#include "vst/AEffect.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using larkvane::host::FailurePolicy;
+using larkvane::host::Module;
+using larkvane::host::PluginInstance;
+
+struct HostCall {
+    int32_t opcode;
+    int32_t index;
+    intptr_t value;
+    float opt;
+};
+
+std::mutex callsMutex;
+std::vector<HostCall> calls;
+
+intptr_t VST_CALLBACK recordingHost(vst::AEffect*, int32_t opcode, int32_t index, intptr_t value,
+                                    void*, float opt) {
+    if (opcode == vst::audioMasterVersion) {
+        return vst::kVstVersion;
+    }
+    const std::lock_guard<std::mutex> lock(callsMutex);
+    calls.push_back({opcode, index, value, opt});
+    return opcode == vst::audioMasterSizeWindow ? 1 : 0;
+}
+
+std::vector<HostCall> takeCalls() {
+    const std::lock_guard<std::mutex> lock(callsMutex);
+    return std::exchange(calls, {});
+}
+
+class VstEditorTest : public larkvane::test::EditorDisplayTest {
+  protected:
+    void SetUp() override {
+        EditorDisplayTest::SetUp();
+        takeCalls();
+        testing::internal::CaptureStderr();
+    }
+    void TearDown() override {
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+        EditorDisplayTest::TearDown();
+    }
+
+    std::unique_ptr<PluginInstance> instance() {
+        return std::make_unique<PluginInstance>(module.entry(), recordingHost, FailurePolicy::raise,
+                                                module.path());
+    }
+    static vst::ERect rectOf(const PluginInstance& plugin) {
+        vst::ERect* rect = nullptr;
+        EXPECT_EQ(plugin.dispatch(vst::effEditGetRect, 0, 0, &rect), 1);
+        return rect != nullptr ? *rect : vst::ERect{};
+    }
+    std::vector<Window> editorWindows() const { return children(parent); }
+
+    Module module{LARKVANE_MODULE_PATH, FailurePolicy::raise};
+};
+
+TEST_F(VstEditorTest, OpensIntoTheHostsWindowShowingTheEditorsImage) {
+    auto plugin = instance();
+    EXPECT_NE(plugin->effect()->flags & vst::effFlagsHasEditor, 0);
+    for (int i = 0; i < plugin->parameterCount(); ++i) {
+        EXPECT_EQ(plugin->dispatch(vst::effCanBeAutomated, i), 1) << "parameter " << i;
+    }
+    const vst::ERect before = rectOf(*plugin);
+    EXPECT_EQ(before.right - before.left, larkvane::editor::Editor::kDefaultWidth);
+    EXPECT_EQ(before.bottom - before.top, larkvane::editor::Editor::kDefaultHeight);
+
+    plugin->setParameter(3, 0.8f);
+    ASSERT_EQ(plugin->dispatch(vst::effEditOpen, 0, 0, parentPointer()), 1);
+    const vst::ERect rect = rectOf(*plugin);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const std::vector<HostCall> asked = takeCalls();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].opcode, vst::audioMasterSizeWindow);
+    EXPECT_EQ(asked[0].index, width);
+    EXPECT_EQ(asked[0].value, height);
+
+    const std::vector<Window> windows = editorWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windowName(windows[0]), "Larkvane");
+    plugin->dispatch(vst::effEditIdle);
+    const larkvane::editor::PixelBuffer reference =
+        larkvane::test::referenceImage(plugin->parameters());
+    ASSERT_EQ(reference.width, width);
+    ASSERT_EQ(reference.height, height);
+    EXPECT_TRUE(windowPixels(windows[0], width, height) == reference.pixels)
+        << "the window does not show the editor's image";
+
+    EXPECT_EQ(plugin->dispatch(vst::effEditClose), 1);
+    EXPECT_TRUE(editorWindows().empty());
+}
+
+TEST_F(VstEditorTest, KeysTheEditorDoesNotUseGoBackToTheHost) {
+    auto plugin = instance();
+    struct Case {
+        const char* what;
+        int32_t character;
+        intptr_t virtualKey;
+    } const cases[] = {{"no character", 0, 11},
+                       {"a control character", 9, 0},
+                       {"beyond ASCII", 0x20ac, 0},
+                       {"a letter with no control focused", 'a', 0}};
+    for (const bool open : {false, true}) {
+        if (open) {
+            ASSERT_EQ(plugin->dispatch(vst::effEditOpen, 0, 0, parentPointer()), 1);
+        }
+        for (const Case& c : cases) {
+            EXPECT_EQ(plugin->dispatch(vst::effEditKeyDown, c.character, c.virtualKey), 0)
+                << c.what << (open ? ", editor open" : ", editor closed");
+            EXPECT_EQ(plugin->dispatch(vst::effEditKeyUp, c.character, c.virtualKey), 0) << c.what;
+        }
+    }
+}
+
+TEST_F(VstEditorTest, HostsThatBreakTheOrderGetNoCrashAndNoXError) {
+    struct Case {
+        const char* what;
+        void (*run)(PluginInstance& plugin, void* parent);
+    } const cases[] = {
+        {"never idled",
+         [](PluginInstance& plugin, void* parent) {
+             plugin.dispatch(vst::effEditOpen, 0, 0, parent);
+             plugin.dispatch(vst::effEditClose);
+         }},
+        {"opened, idled and closed on a thread of the host's own",
+         [](PluginInstance& plugin, void* parent) {
+             std::thread([&] {
+                 plugin.dispatch(vst::effEditOpen, 0, 0, parent);
+                 plugin.dispatch(vst::effEditIdle);
+                 plugin.dispatch(vst::effEditClose);
+             }).join();
+         }},
+        {"closed on another thread than it was opened on",
+         [](PluginInstance& plugin, void* parent) {
+             std::thread([&] {
+                 plugin.dispatch(vst::effEditOpen, 0, 0, parent);
+                 plugin.dispatch(vst::effEditIdle);
+             }).join();
+             plugin.dispatch(vst::effEditClose);
+         }},
+        {"opened twice, closed twice",
+         [](PluginInstance& plugin, void* parent) {
+             plugin.dispatch(vst::effEditOpen, 0, 0, parent);
+             plugin.dispatch(vst::effEditOpen, 0, 0, parent);
+             plugin.dispatch(vst::effEditIdle);
+             plugin.dispatch(vst::effEditClose);
+             plugin.dispatch(vst::effEditClose);
+         }},
+        {"idled and closed with no editor open",
+         [](PluginInstance& plugin, void*) {
+             plugin.dispatch(vst::effEditIdle);
+             plugin.dispatch(vst::effEditClose);
+         }},
+        {"the instance closed with its editor open",
+         [](PluginInstance& plugin, void* parent) {
+             plugin.dispatch(vst::effEditOpen, 0, 0, parent);
+             plugin.dispatch(vst::effEditIdle);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto plugin = instance();
+        c.run(*plugin, parentPointer());
+        plugin.reset();
+        EXPECT_TRUE(editorWindows().empty()) << c.what;
+    }
+}
+
+TEST_F(VstEditorTest, AnUnknownParentOpensNothing) {
+    auto plugin = instance();
+    testing::internal::GetCapturedStderr();
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a window id in a pointer, never followed
+    void* unknown = reinterpret_cast<void*>(uintptr_t{0x3fffff0});
+    EXPECT_EQ(plugin->dispatch(vst::effEditOpen, 0, 0, unknown), 0);
+    EXPECT_EQ(plugin->dispatch(vst::effEditOpen, 0, 0, nullptr), 0);
+    plugin->dispatch(vst::effEditIdle);
+    EXPECT_EQ(plugin->dispatch(vst::effEditClose), 1);
+    testing::internal::CaptureStderr();
+}
+
+TEST_F(VstEditorTest, ManyInstancesOpenAndCloseTheirEditors300TimesInMixedOrder) {
+    std::vector<std::unique_ptr<PluginInstance>> plugins;
+    plugins.reserve(4);
+    for (int i = 0; i < 4; ++i) {
+        plugins.push_back(instance());
+    }
+    std::vector<bool> open(plugins.size(), false);
+    std::mt19937 order(28);
+    for (int step = 0; step < 300; ++step) {
+        const std::size_t which = order() % plugins.size();
+        if (open[which]) {
+            plugins[which]->dispatch(vst::effEditIdle);
+            plugins[which]->dispatch(vst::effEditClose);
+        } else {
+            ASSERT_EQ(plugins[which]->dispatch(vst::effEditOpen, 0, 0, parentPointer()), 1);
+        }
+        open[which] = !open[which];
+        ASSERT_EQ(editorWindows().size(),
+                  static_cast<std::size_t>(std::count(open.begin(), open.end(), true)));
+    }
+    plugins.clear();
+    EXPECT_TRUE(editorWindows().empty());
+}
+
+} // namespace
