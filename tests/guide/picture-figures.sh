@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # The sound page's figures about its pictures are the numbers beside them in docs/images/ (which
 # guide.PicturesShowWhatItMeasures holds to a fresh analysis by scripts/make-pictures): each
-# phrase below, with the number the CSV gives put in as the page prints it, is on the page.
-#   picture-figures.sh SOURCE_DIR
+# phrase below, with the number the CSV gives put in as the page prints it, is on the page. The
+# one figure it gives of a rate no picture is drawn at, it measures with RENDERER --analyze.
+#   picture-figures.sh SOURCE_DIR RENDERER
 set -euo pipefail
-exec python3 - "$1" <<'PY'
+work=$(mktemp -d /tmp/larkvane-picture-figures.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$2" --analyze "$work/default-24000.png" --rate 24000 -q
+exec python3 - "$1" "$work" <<'PY'
 import csv, os, re, sys
 
-source = sys.argv[1]
+source, measured_here = sys.argv[1], sys.argv[2]
 images = os.path.join(source, "docs", "images")
 page = " ".join(open(os.path.join(source, "docs", "sound.md"), encoding="utf-8").read().split())
 
 
 def rows(picture):
-    with open(os.path.join(images, picture + ".csv"), newline="") as f:
+    folder = measured_here if picture == "default-24000" else images
+    with open(os.path.join(folder, picture + ".csv"), newline="") as f:
         return list(csv.DictReader(f))
 
 
@@ -110,6 +115,7 @@ figures = [
     ("wide open ({} poles)", [(derived("heavy", 2, "high_cut_poles"), 0, False)]),
     ("the {}-pole low cut", [(derived("heavy", 2, "low_cut_poles"), 0, False)]),
     ("{} dB at 1.34 kHz at 22.05 kHz", [(measured("default-22050", 1, R, 1340, "gain_db"), 1, True)]),
+    ("{} dB at 1.5 kHz at 24 kHz", [(measured("default-24000", 1, R, 1500, "gain_db"), 0, True)]),
 ]
 passed = failed = 0
 for phrase, values in figures:

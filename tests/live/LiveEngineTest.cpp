@@ -107,7 +107,8 @@ TEST(LiveEngine, AChangeAppliesFromTheNextPeriodAndIsReportedWithItsFrame) {
         values[larkvane::kOutput] = 0.25f;
         const uint32_t number = engine.change(values);
         EXPECT_EQ(engine.appliedChange().number, 0U);
-        EXPECT_FLOAT_EQ(engine.values()[larkvane::kOutput], 0.8f);
+        // The control side sees its change at once, as the editor must.
+        EXPECT_EQ(engine.values()[larkvane::kOutput], 0.25f);
         engine.process(p.cycle(1064));
         EXPECT_EQ(engine.appliedChange().number, number);
         EXPECT_EQ(engine.appliedChange().frameTime, 1064U);

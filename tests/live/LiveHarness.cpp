@@ -254,4 +254,28 @@ std::string sourcePath(const std::string& relative) {
     return std::string(LARKVANE_SOURCE_DIR) + "/" + relative;
 }
 
+// Once the app has processed something (its server may start the graph a moment later).
+int64_t framesOnceRunning(ChildProcess& app) {
+    int64_t frames = framesProcessed(app);
+    for (int i = 0; i < 1000 && frames == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        frames = framesProcessed(app);
+    }
+    return frames;
+}
+
+int64_t framesProcessed(ChildProcess& app) {
+    const std::size_t before = app.out().size();
+    app.send("report\n");
+    for (int i = 0; i < 2000; ++i) {
+        const std::string out = app.out();
+        const std::size_t end = out.find('\n', before);
+        if (end != std::string::npos) {
+            return numberAfter(out.substr(before, end - before), "since start, ");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
 } // namespace livetest

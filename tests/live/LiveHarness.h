@@ -84,6 +84,11 @@ std::vector<std::string> appArgs(const std::string& client, const std::vector<st
 // The number after `key` in `line` ("from frame 4096"), or -1.
 int64_t numberAfter(const std::string& line, const std::string& key);
 
+// The frames processed that the app's state line (asked for by a report command) counts; -1
+// when no line comes. framesOnceRunning waits while it is 0: a server may start the graph late.
+int64_t framesProcessed(ChildProcess& app);
+int64_t framesOnceRunning(ChildProcess& app);
+
 std::string appPath();
 std::string sourcePath(const std::string& relative);
 

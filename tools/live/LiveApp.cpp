@@ -8,6 +8,9 @@
 #include "StateReport.h"
 #include "core/FactoryPresets.h"
 #include "tools/render/RenderError.h"
+#ifdef LARKVANE_LIVE_WINDOW
+#include "LiveWindow.h"
+#endif
 
 #include <csignal>
 #include <ctime>
@@ -75,8 +78,46 @@ void tellProgramChange(const LiveEngine& engine, uint32_t& seen, Controls& contr
                         ") from frame " + std::to_string(applied.frameTime));
 }
 
-// Waits for the end: a signal, quit, or the server going away (returned, with its reason).
-std::string runUntilEnd(JackSession& session, LiveEngine& engine, Controls& controls) {
+// The window the options ask for, or none: one warning line when it cannot open.
+class Window {
+  public:
+    Window(const LiveOptions& o, Controls& controls) {
+        if (o.noGui) {
+            return;
+        }
+#ifdef LARKVANE_LIVE_WINDOW
+        std::string why;
+        window_ = LiveWindow::open(controls, "Larkvane (" + o.clientName + ")", why);
+        if (window_ == nullptr) {
+            sayLine(stderr, "larkvane: warning: no window (" + why +
+                                "); playing on without "
+                                "one (--no-gui says so)");
+        }
+#else
+        (void)controls;
+        sayLine(stderr, "larkvane: warning: this build has no window; playing on without one "
+                        "(--no-gui says so)");
+#endif
+    }
+    // False once the window was closed.
+    bool idle() {
+#ifdef LARKVANE_LIVE_WINDOW
+        return window_ == nullptr || window_->idle();
+#else
+        return true;
+#endif
+    }
+
+  private:
+#ifdef LARKVANE_LIVE_WINDOW
+    std::unique_ptr<LiveWindow> window_;
+#endif
+};
+
+// Waits for the end: a signal, quit, the window closed, or the server going away (returned,
+// with its reason).
+std::string runUntilEnd(JackSession& session, LiveEngine& engine, Controls& controls,
+                        Window& window) {
     const sigset_t signals = waitedSignals();
     const timespec tick{0, 20L * 1000 * 1000};
     uint32_t programsSeen = 0;
@@ -91,7 +132,7 @@ std::string runUntilEnd(JackSession& session, LiveEngine& engine, Controls& cont
         }
         if (received == SIGUSR1) {
             sayLine(stdout, stateLine(session.figures(), engine));
-        } else if (received > 0) {
+        } else if (received > 0 || !window.idle()) {
             return {};
         }
         std::string gone = session.serverGone();
@@ -149,7 +190,8 @@ int runLiveApp(const LiveOptions& o) {
         if (o.commands) {
             commands = std::make_unique<CommandReader>(controls);
         }
-        gone = runUntilEnd(*session, *engine, controls);
+        Window window(o, controls);
+        gone = runUntilEnd(*session, *engine, controls, window);
     }
     const std::string state = stateLine(session->figures(), *engine);
     session->close();

@@ -12,7 +12,20 @@ LiveEngine::LiveEngine(const ParameterValues& start, float sampleRate) : sampleR
     }
 }
 
+uint32_t LiveEngine::change(const ParameterValues& values) {
+    const std::lock_guard<std::mutex> hold(posting_);
+    posted_ = values;
+    postedNumber_ = mailbox_.post(values);
+    return postedNumber_;
+}
+
 ParameterValues LiveEngine::values() const {
+    {
+        const std::lock_guard<std::mutex> hold(posting_);
+        if (appliedNumber_.load(std::memory_order_acquire) < postedNumber_) {
+            return posted_;
+        }
+    }
     ParameterValues values{};
     for (int i = 0; i < kParameterCount; ++i) {
         values[i] = core_.getParameter(i);
@@ -82,6 +95,7 @@ void LiveEngine::process(const Cycle& cycle) noexcept {
         std::memcpy(outputs[0], inputs[0], bytes);
         std::memcpy(outputs[1], inputs[1], bytes);
     }
+    meters_.record(inputs[0], inputs[1], outputs[0], outputs[1], frames);
     frames_.fetch_add(cycle.frames, std::memory_order_relaxed);
 }
 

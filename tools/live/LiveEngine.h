@@ -1,10 +1,12 @@
 #pragma once
 
 #include "SettingsMailbox.h"
+#include "core/PeakMeters.h"
 #include "core/PluginCore.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace larkvane::live {
 
@@ -34,9 +36,12 @@ class LiveEngine {
     // those of the renderer's instance, so the output equals the renderer's bit for bit.
     LiveEngine(const ParameterValues& start, float sampleRate);
 
-    // Control side. `change` returns the number the change gets in appliedChange().
-    uint32_t change(const ParameterValues& values) { return mailbox_.post(values); }
+    // Control side, from any thread. `change` returns the number the change gets in
+    // appliedChange(); values() includes the changes the audio has not taken yet.
+    uint32_t change(const ParameterValues& values);
     ParameterValues values() const;
+    // The peaks of each period, for the editor's meters.
+    PeakMeters& meters() { return meters_; }
     void setSampleRate(float rate) { sampleRate_.store(rate, std::memory_order_relaxed); }
     void setBypass(bool on) { bypass_.store(on, std::memory_order_relaxed); }
     void setMute(bool on) { mute_.store(on, std::memory_order_relaxed); }
@@ -65,6 +70,11 @@ class LiveEngine {
 
     PluginCore core_;
     SettingsMailbox mailbox_;
+    PeakMeters meters_;
+    // The mailbox takes one writer at a time; the lock is the control side's only.
+    mutable std::mutex posting_;
+    ParameterValues posted_{};
+    uint32_t postedNumber_ = 0;
     std::atomic<float> sampleRate_;
     std::atomic<bool> bypass_{false};
     std::atomic<bool> mute_{false};

@@ -36,7 +36,7 @@ SIGUSR1 prints the state line (sample rate, period, DSP load, xruns since start)
 output; it is printed at exit too.
 
 Exit status:
-  0        ended by SIGINT, SIGTERM, SIGHUP or quit, the settings saved
+  0        ended by SIGINT, SIGTERM, SIGHUP, quit or closing the window, the settings saved
   1        no JACK server, the server went away, or the settings could not be saved
   2        the command line is wrong: nothing was started)";
 
@@ -95,7 +95,9 @@ void describeOptions(CLI::App& app, LiveOptions& o) {
     app.add_flag("--connect-system", o.connectSystem,
                  "Connect the first capture port to in_1 and the first two playback ports to "
                  "out_1 and out_2");
-    app.add_flag("--no-gui", o.noGui, "Run without a window (a pedalboard computer)");
+    app.add_flag("--no-gui", o.noGui,
+                 "Run without a window (a pedalboard computer); without this, the window shows "
+                 "the editor, the JACK state, bypass and mute");
     app.add_flag("--commands", o.commands, "Read commands from standard input, one a line (below)");
 }
 
