@@ -1,5 +1,6 @@
 #include "AnalyzeCommand.h"
 
+#include "FileSet.h"
 #include "Measurement.h"
 #include "ResponsePlot.h"
 #include "ResultFiles.h"
@@ -178,9 +179,13 @@ int runAnalyze(const AnalyzeRequest& request, const MeasuredModule& measured, st
     }
     const std::string heading =
         pictureHeading(module.effectName, module.vendorVersion, text::fileName(modulePath));
-    if (!drawPicture(request.picturePath, heading, settings, options, error) ||
-        !writeMeasurements(csv, settings, options, error) ||
-        !writeSettings(settingsCsv, settings, error)) {
+    // The picture and its numbers are replaced together, or none is.
+    std::string picture;
+    FileSet files;
+    if (!drawPicture(request.picturePath, heading, settings, options, picture, error) ||
+        !files.add(request.picturePath, picture, error) ||
+        !files.add(csv, measurementsText(settings, options), error) ||
+        !files.add(settingsCsv, settingsText(settings), error) || !files.commit(error)) {
         err << kTool << error << '\n';
         return 1;
     }

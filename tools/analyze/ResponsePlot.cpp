@@ -39,6 +39,12 @@ void drawAll(cairo_t* cr, const std::string& heading, const std::vector<Measured
     plot::text(cr, size.width - right, 20.0, heading, 1.0);
 }
 
+// Cairo's output, gathered in memory: the files are written whole, as one set, elsewhere.
+cairo_status_t gather(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 } // namespace
@@ -58,16 +64,17 @@ PictureSize pictureSize(const std::vector<MeasuredSetting>& settings) {
 
 bool drawPicture(const std::string& path, const std::string& heading,
                  const std::vector<MeasuredSetting>& settings, const MeasureOptions& options,
-                 std::string& error) {
+                 std::string& bytes, std::string& error) {
     const PictureSize size = pictureSize(settings);
+    bytes.clear();
     const std::string ext = text::lowercase(text::fileExtension(path));
     SurfacePtr surface(nullptr, cairo_surface_destroy);
     if (ext == "png") {
         surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
     } else if (ext == "svg") {
-        surface.reset(cairo_svg_surface_create(path.c_str(), size.width, size.height));
+        surface.reset(cairo_svg_surface_create_for_stream(gather, &bytes, size.width, size.height));
     } else if (ext == "pdf") {
-        surface.reset(cairo_pdf_surface_create(path.c_str(), size.width, size.height));
+        surface.reset(cairo_pdf_surface_create_for_stream(gather, &bytes, size.width, size.height));
     } else {
         error = "'" + path + "': the picture's name must end in .png, .svg or .pdf";
         return false;
@@ -78,7 +85,7 @@ bool drawPicture(const std::string& path, const std::string& heading,
     }
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (ext == "png") {
-        status = cairo_surface_write_to_png(surface.get(), path.c_str());
+        status = cairo_surface_write_to_png_stream(surface.get(), gather, &bytes);
     } else {
         cairo_surface_finish(surface.get());
         status = cairo_surface_status(surface.get());
@@ -88,7 +95,7 @@ bool drawPicture(const std::string& path, const std::string& heading,
     cairo_debug_reset_static_data();
     FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write '" + path + "': " + cairo_status_to_string(status);
+        error = "cannot draw '" + path + "': " + cairo_status_to_string(status);
         return false;
     }
     return true;

@@ -18,10 +18,10 @@ PictureSize pictureSize(const std::vector<MeasuredSetting>& settings);
 
 bool knownPictureName(const std::string& path);
 
-// PNG, or SVG or PDF when the name ends so; false with a message for any other name.
-// `heading` names what was measured, above the panels.
+// The picture's bytes: PNG, or SVG or PDF when `path` ends so; false with a message for any
+// other name. `heading` names what was measured, above the panels.
 bool drawPicture(const std::string& path, const std::string& heading,
                  const std::vector<MeasuredSetting>& settings, const MeasureOptions& options,
-                 std::string& error);
+                 std::string& bytes, std::string& error);
 
 } // namespace larkvane::analyze

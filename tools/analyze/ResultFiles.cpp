@@ -1,8 +1,6 @@
 #include "ResultFiles.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -53,18 +51,6 @@ void writeTransfer(std::ostream& csv, const std::string& id, const char* curve,
     }
 }
 
-bool writeFile(const std::string& path, const std::string& content, std::string& error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file << content;
-        file.flush();
-    }
-    if (!file) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 bool replaceableResult(const std::string& path) {
@@ -86,8 +72,8 @@ std::string settingsPath(const std::string& picturePath) {
     return stem(picturePath) + ".settings.csv";
 }
 
-bool writeMeasurements(const std::string& path, const std::vector<MeasuredSetting>& settings,
-                       const MeasureOptions& options, std::string& error) {
+std::string measurementsText(const std::vector<MeasuredSetting>& settings,
+                             const MeasureOptions& options) {
     std::ostringstream csv;
     csv << kMeasurementsHeading << '\n';
     for (std::size_t s = 0; s < settings.size(); ++s) {
@@ -101,11 +87,10 @@ bool writeMeasurements(const std::string& path, const std::vector<MeasuredSettin
         writeTransfer(csv, id, "transfer", settings[s].transfer);
         writeTransfer(csv, id, "sweep", settings[s].sweep);
     }
-    return writeFile(path, csv.str(), error);
+    return csv.str();
 }
 
-bool writeSettings(const std::string& path, const std::vector<MeasuredSetting>& settings,
-                   std::string& error) {
+std::string settingsText(const std::vector<MeasuredSetting>& settings) {
     std::ostringstream csv;
     csv << kSettingsHeading << '\n';
     for (std::size_t s = 0; s < settings.size(); ++s) {
@@ -126,7 +111,7 @@ bool writeSettings(const std::string& path, const std::vector<MeasuredSetting>& 
         csv << prefix << "low_cut_poles," << f.lowCutPoles << ",\n";
         csv << prefix << "high_cut_poles," << f.highCutPoles << ",\n";
     }
-    return writeFile(path, csv.str(), error);
+    return csv.str();
 }
 
 } // namespace larkvane::analyze

@@ -17,9 +17,9 @@ std::string settingsPath(const std::string& picturePath);
 // first line is one of their headings).
 bool replaceableResult(const std::string& path);
 
-bool writeMeasurements(const std::string& path, const std::vector<MeasuredSetting>& settings,
-                       const MeasureOptions& options, std::string& error);
-bool writeSettings(const std::string& path, const std::vector<MeasuredSetting>& settings,
-                   std::string& error);
+// The two files' contents.
+std::string measurementsText(const std::vector<MeasuredSetting>& settings,
+                             const MeasureOptions& options);
+std::string settingsText(const std::vector<MeasuredSetting>& settings);
 
 } // namespace larkvane::analyze

@@ -56,7 +56,7 @@ void ProgressBar::update(int64_t framesDone, const std::string& note) {
     bar.append(static_cast<std::size_t>(kWidth - filled), '.');
     std::fprintf(stream_, "\rrendering [%s] %3d%%  %s%s\033[K", bar.c_str(), percent,
                  timeText(elapsed.count(), std::min(framesDone, total_), total_).c_str(),
-                 note.c_str());
+                 (note.empty() ? note : "," + note).c_str());
     std::fflush(stream_);
 }
 

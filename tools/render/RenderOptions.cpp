@@ -125,11 +125,12 @@ void describeOptions(CLI::App& app, RenderOptions& o) {
                    "1; several as NAME=VALUE,NAME=VALUE; repeatable")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
-    app.add_option("-p,--preset", o.preset,
-                   "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk "
-                   "bank, or a bank of programs: its current program unless --program); a "
-                   "name that is no file finds an installed factory preset "
-                   "(clean-and-dark, \"Heavy and bright\", larkvane-factory)")
+    app.add_option(
+           "-p,--preset", o.preset,
+           "Load a host's preset: .fxp (chunk or parameter list) or .fxb (chunk "
+           "bank, or a bank of programs: its current program unless --program); a "
+           "name that is no file finds an installed factory preset "
+           "(clean-and-dark, \"Heavy and bright\", larkvane-factory); - reads standard input")
         ->type_name("FILE|NAME");
     app.add_option(
            "--program", o.program,
