@@ -118,6 +118,17 @@ void randomRequest(Instance& instance, FuzzedDataProvider& data) {
         requestText(instance, opcode, index, value, opt);
         return;
     }
+    if (opcode == vst::effEditGetRect) {
+        // The one request whose pointer is the host's slot for an answer: the editor's rectangle.
+        vst::ERect* rect = nullptr;
+        const intptr_t answer = instance.dispatch(opcode, index, value, &rect, opt);
+        require((answer == 1) == (rect != nullptr),
+                "effEditGetRect answered against its rectangle");
+        if (rect != nullptr) {
+            require(rect->right > rect->left && rect->bottom > rect->top, "an empty editor");
+        }
+        return;
+    }
     // Every other request gets a host text; only the two that take one may read it, none writes.
     std::size_t size = 0;
     std::unique_ptr<char[]> text = hostText(data, size);
