@@ -6,6 +6,7 @@
 #include "ModuleInstance.h"
 #include "core/StateChunk.h"
 #include "tests/support/DefaultSetting.h"
+#include "tests/x11/EditorDisplay.h"
 #include "tools/host/ClapHost.h"
 #include "tools/host/Vst3Host.h"
 #ifdef LARKVANE_LIVE_APP
@@ -285,6 +286,35 @@ TEST(AudioPathAllocation, ProcessingOnBothPathsNeitherAllocatesNorLocks) {
         EXPECT_EQ(total, 0);
         EXPECT_EQ(totalLocks, 0);
     }
+}
+
+// With the editor open (its meters fed from every block) the audio path still neither allocates
+// nor locks.
+using EditorOpenAllocation = larkvane::test::EditorDisplayTest;
+
+TEST_F(EditorOpenAllocation, ProcessingNeitherAllocatesNorLocks) {
+    const ModuleInstance plugin;
+    plugin.dispatch(vst::effMainsChanged, 0, 1);
+    ASSERT_EQ(plugin.dispatch(vst::effEditOpen, 0, 0, parentPointer()), 1);
+    plugin.dispatch(vst::effEditIdle);
+    StereoBuffer<float> inF(4096), outF(4096);
+    StereoBuffer<double> inD(4096), outD(4096);
+    fill(inF, 4096);
+    fill(inD, 4096);
+    long total = 0, totalLocks = 0;
+    for (const int32_t frames : kBlockSizes) {
+        Window window;
+        plugin.process(inF.channels(), outF.channels(), frames);
+        plugin.process(inD.channels(), outD.channels(), frames);
+        plugin.process(outF.channels(), outF.channels(), frames);
+        window.stop();
+        total += allocations;
+        totalLocks += locks;
+        plugin.dispatch(vst::effEditIdle); // the meters read between blocks, as hosts do
+    }
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(totalLocks, 0);
+    EXPECT_EQ(plugin.dispatch(vst::effEditClose), 1);
 }
 
 // The user-interface requests that a host may send during audio claim no allocation either: the
