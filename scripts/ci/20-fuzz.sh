@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, starting from the seed corpus in fuzz/corpus/: host sessions,
 # audio, saved states, the two-lane path against a build of the plain one, the LV2 and LADSPA
 # modules against the VST 2.4 one, the VST3 module through its interfaces, CLAP host sessions
-# against the VST 2.4 module, and the renderer's preset reader and command-line parsing. Any
+# against the VST 2.4 module, the renderer's preset reader and command-line parsing, and the editor's input. Any
 # crash, sanitizer report or broken invariant fails the
 # stage and leaves the input in build-fuzz/artifacts/.
 # LARKVANE_FUZZ_SCALE=10 runs ten times as many executions.
@@ -17,7 +17,7 @@ mkdir -p "$build/artifacts"
 scale=${LARKVANE_FUZZ_SCALE:-1}
 # Executions per target, fifteen to thirty seconds each on one core.
 declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000 [ports]=100000
-  [clap]=8000 [vst3]=20000 [preset]=800000 [options]=20000)
+  [clap]=8000 [vst3]=20000 [preset]=800000 [options]=20000 [editor]=3000)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
@@ -25,7 +25,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 passed=0
 failed=0
-for target in session process chunk paths ports clap vst3 preset options; do
+for target in session process chunk paths ports clap vst3 preset options editor; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   fuzzer="$build/fuzz/larkvane_fuzz_$target"
@@ -50,11 +50,16 @@ for target in session process chunk paths ports clap vst3 preset options; do
             module = substr(file, 1, RLENGTH - length("-module/"))
             file = substr(file, RLENGTH + 1)
           }
-          if (file ~ /^tools\/(render|text)\//) module = "tools"
+          if (file ~ /^editor\//) module = "editor"
+          else if (file ~ /^tools\/(render|text)\//) module = "tools"
           else if (file !~ /^(dsp|core|vst|vst3|lv2|ladspa|clap)\//) next
           split($5, e, "/"); reached[module] += e[1]; edges[module] += e[2]
         }
         END {
+          if (edges["editor"] > 0) {
+            printf "edges reached in editor/: %d of %d", reached["editor"], edges["editor"]
+            exit
+          }
           if (edges["tools"] > 0) {
             printf "edges reached in the parsers of tools/render and tools/text: %d of %d", reached["tools"], edges["tools"]
             exit

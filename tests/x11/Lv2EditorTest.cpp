@@ -10,6 +10,8 @@
 #include "core/PortedPlugin.h"
 #include "editor/Editor.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,11 +41,20 @@ class Lv2EditorTest : public larkvane::test::EditorDisplayTest {
         }
         return values;
     }
+    // The editor's own thread measures the curves, and idle shows them once they are in; the
+    // deadline only guards against a hang.
     void expectShows(const std::vector<float>& values) {
         const larkvane::editor::PixelBuffer reference = larkvane::test::referenceImage(values);
-        EXPECT_TRUE(windowPixels(host.widget(), reference.width, reference.height) ==
-                    reference.pixels)
-            << "the UI does not show the editor's image at the host's values";
+        bool same = false;
+        for (int tries = 0; tries < 2000 && !same; ++tries) {
+            same =
+                windowPixels(host.widget(), reference.width, reference.height) == reference.pixels;
+            if (!same) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                host.idle();
+            }
+        }
+        EXPECT_TRUE(same) << "the UI does not show the editor's image at the host's values";
     }
 
     Lv2UiHost host{LARKVANE_LV2_MODULE, LARKVANE_LV2_UI_MODULE};

@@ -10,6 +10,7 @@
 #include "vst/AEffect.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -97,13 +98,21 @@ TEST_F(VstEditorTest, OpensIntoTheHostsWindowShowingTheEditorsImage) {
     const std::vector<Window> windows = editorWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windowName(windows[0]), "Larkvane");
-    plugin->dispatch(vst::effEditIdle);
     const larkvane::editor::PixelBuffer reference =
         larkvane::test::referenceImage(plugin->parameters());
-    ASSERT_EQ(reference.width, width);
-    ASSERT_EQ(reference.height, height);
-    EXPECT_TRUE(windowPixels(windows[0], width, height) == reference.pixels)
-        << "the window does not show the editor's image";
+    // The editor's own thread measures the curves; idle shows them once they are in. The
+    // deadline only guards against a hang.
+    bool same = false;
+    for (int tries = 0; tries < 2000 && !same; ++tries) {
+        plugin->dispatch(vst::effEditIdle);
+        ASSERT_EQ(reference.width, width);
+        ASSERT_EQ(reference.height, height);
+        same = windowPixels(windows[0], width, height) == reference.pixels;
+        if (!same) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_TRUE(same) << "the window does not show the editor's image";
 
     EXPECT_EQ(plugin->dispatch(vst::effEditClose), 1);
     EXPECT_TRUE(editorWindows().empty());
