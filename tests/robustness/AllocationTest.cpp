@@ -39,9 +39,18 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 std::atomic<long> locks{0};
+// When set, only this thread's calls count: an editor's own worker may allocate meanwhile.
+std::atomic<pthread_t> countedThread{};
+std::atomic<bool> oneThreadOnly{false};
+
+bool counted() {
+    return counting.load(std::memory_order_relaxed) &&
+           (!oneThreadOnly.load(std::memory_order_relaxed) ||
+            pthread_equal(countedThread.load(std::memory_order_relaxed), pthread_self()) != 0);
+}
 
 void countAllocation() {
-    if (counting.load(std::memory_order_relaxed)) {
+    if (counted()) {
         allocations.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -125,7 +134,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 #if !defined(ROBUST_SANITIZED)
 void countLock() {
-    if (counting.load(std::memory_order_relaxed)) {
+    if (counted()) {
         locks.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -215,8 +224,20 @@ class Window {
         locks = 0;
         counting = true;
     }
-    ~Window() { counting = false; }
-    void stop() { counting = false; }
+    ~Window() { stop(); }
+    void stop() {
+        counting = false;
+        oneThreadOnly = false;
+    }
+};
+
+// The same for the calling thread's calls alone.
+class ThisThreadWindow : public Window {
+  public:
+    ThisThreadWindow() {
+        countedThread = pthread_self();
+        oneThreadOnly = true;
+    }
 };
 
 TEST(AudioPathAllocation, TheCounterSeesTheModulesAllocations) {
@@ -303,7 +324,7 @@ TEST_F(EditorOpenAllocation, ProcessingNeitherAllocatesNorLocks) {
     fill(inD, 4096);
     long total = 0, totalLocks = 0;
     for (const int32_t frames : kBlockSizes) {
-        Window window;
+        ThisThreadWindow window;
         plugin.process(inF.channels(), outF.channels(), frames);
         plugin.process(inD.channels(), outD.channels(), frames);
         plugin.process(outF.channels(), outF.channels(), frames);
