@@ -266,7 +266,7 @@ std::vector<float> rendered(const std::string& path, double rate, const Rounding
         left[i] = static_cast<float>(i % 97) / 48.5f - 1.0f;
         right[i] = static_cast<float>(i % 61) / -30.5f + 1.0f;
     }
-    std::vector<float> output(2 * kFrames);
+    std::vector<float> output(std::size_t{2} * kFrames);
     onHostThread(mode, [&] {
         larkvane::host::InstanceSetup setup;
         setup.sampleRate = rate;

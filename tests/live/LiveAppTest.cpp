@@ -301,5 +301,16 @@ TEST_F(LiveRun, KeepsPlayingThroughAPeriodChangeAndBadCommands) {
     EXPECT_NE(err.find("'program 9' is no command"), std::string::npos) << err;
 }
 
+TEST_F(LiveRun, WithoutADisplayItWarnsOnceAndPlaysOn) {
+    ChildProcess app({appPath(), "--commands", "-n", "nodisplay"},
+                     {server_->environment(), configEnvironment(scratch_.path()), "DISPLAY="});
+    app.send("report\n");
+    EXPECT_FALSE(app.waitForOutput("xruns since start").empty()) << app.err();
+    app.send("quit\n");
+    EXPECT_EQ(app.wait(), 0);
+    EXPECT_EQ(app.err(), "larkvane: warning: no window (no X display); playing on without one "
+                         "(--no-gui says so)\n");
+}
+
 } // namespace
 } // namespace livetest

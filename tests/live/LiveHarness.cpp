@@ -36,8 +36,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args,
                            const std::vector<std::string>& environment) {
     std::vector<std::string> argTexts = args;
     std::vector<std::string> envTexts;
+    // The given variables replace the inherited ones of their names.
     for (char** e = environ; *e != nullptr; ++e) {
-        envTexts.emplace_back(*e);
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : environment) {
+            replaced = replaced || given.compare(0, name.size(), name) == 0;
+        }
+        if (!replaced) {
+            envTexts.push_back(entry);
+        }
     }
     envTexts.insert(envTexts.end(), environment.begin(), environment.end());
     std::vector<char*> argv = pointers(argTexts);

@@ -20,7 +20,10 @@ class PipeWire {
     PipeWire()
         : environment_{"XDG_RUNTIME_DIR=" + folder_.path(),
                        "PIPEWIRE_RUNTIME_DIR=" + folder_.path(),
-                       configEnvironment(folder_.file("config"))},
+                       configEnvironment(folder_.file("config")),
+                       // Sanitizer builds only: what PipeWire's libjack keeps is its own.
+                       "LSAN_OPTIONS=print_suppressions=0:suppressions=" +
+                           sourcePath("tests/live/third-party-leaks.supp")},
           daemon_({"/usr/bin/pipewire"}, environment_) {
         struct stat info {};
         for (int i = 0; i < 1000 && stat(folder_.file("pipewire-0").c_str(), &info) != 0; ++i) {
