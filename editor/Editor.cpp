@@ -51,6 +51,9 @@ void Editor::State::setSize(int width, int height) {
     for (int c = 0; c < 4; ++c) {
         meterPixels[c] = meterBarPixels(c);
     }
+    // What was marked or drawn on the old size lies partly outside the new one.
+    dirty.clear();
+    changed = {};
     invalidateAll();
 }
 
