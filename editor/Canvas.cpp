@@ -65,6 +65,10 @@ void Canvas::fill(const Polygon& polygon, Colour colour, int opacity) {
     fill(std::vector<Polygon>{polygon}, colour, opacity);
 }
 
+// The accumulation runs over the polygons' whole width and in coordinates from their own
+// bounding box, whatever the clip: a pixel gets the same coverage whether the whole image is
+// drawn or only the part of it that changed. Only rows outside the clip are skipped (each row is
+// summed on its own). A shape reaching far beyond the image is held to a margin around it.
 void Canvas::fill(const std::vector<Polygon>& polygons, Colour colour, int opacity) {
     Bounds b{1e300, 1e300, -1e300, -1e300};
     for (const Polygon& p : polygons) {
@@ -75,50 +79,62 @@ void Canvas::fill(const std::vector<Polygon>& polygons, Colour colour, int opaci
     if (!(b.left <= b.right)) {
         return;
     }
-    const double limit = 1 << 20; // keeps the conversions below defined for any input
-    const int x0 = std::max(clip_.x, static_cast<int>(std::floor(std::max(b.left, -limit))));
-    const int y0 = std::max(clip_.y, static_cast<int>(std::floor(std::max(b.top, -limit))));
-    const int x1 =
-        std::min(clip_.x + clip_.width, static_cast<int>(std::ceil(std::min(b.right, limit))));
-    const int y1 =
-        std::min(clip_.y + clip_.height, static_cast<int>(std::ceil(std::min(b.bottom, limit))));
-    if (x1 <= x0 || y1 <= y0) {
+    constexpr int kMargin = 1024;
+    const double leftLimit = -kMargin;
+    const double rightLimit = buffer_.width + kMargin;
+    const double topLimit = -kMargin;
+    const double bottomLimit = buffer_.height + kMargin;
+    const auto originX = static_cast<int>(std::floor(std::clamp(b.left, leftLimit, rightLimit)));
+    const auto originY = static_cast<int>(std::floor(std::clamp(b.top, topLimit, bottomLimit)));
+    const auto endX = static_cast<int>(std::ceil(std::clamp(b.right, leftLimit, rightLimit)));
+    const auto endY = static_cast<int>(std::ceil(std::clamp(b.bottom, topLimit, bottomLimit)));
+    const int rowFirst = std::max(originY, clip_.y);
+    const int rowEnd = std::min(endY, clip_.y + clip_.height);
+    const int colFirst = std::max(originX, clip_.x);
+    const int colEnd = std::min(endX, clip_.x + clip_.width);
+    if (rowEnd <= rowFirst || colEnd <= colFirst) {
         return;
     }
-    const int width = x1 - x0;
-    const int height = y1 - y0;
-    area_.assign(static_cast<std::size_t>(width + 2) * height, 0.0);
+    const int width = endX - originX;
+    const int rows = rowEnd - rowFirst;
+    area_.assign(static_cast<std::size_t>(width + 2) * rows, 0.0);
+    const Window window{originX, originY, width, rowFirst - originY, rowEnd - originY};
     for (const Polygon& p : polygons) {
         if (p.size() >= 3 && finite(p)) {
-            accumulate(p, x0, y0, width, height);
+            accumulate(p, window);
         }
     }
-    for (int row = 0; row < height; ++row) {
+    for (int row = 0; row < rows; ++row) {
         const double* a = area_.data() + static_cast<std::size_t>(row) * (width + 2);
-        uint32_t* line = buffer_.pixels.data() + static_cast<std::size_t>(row + y0) * buffer_.width;
+        uint32_t* line =
+            buffer_.pixels.data() + static_cast<std::size_t>(row + rowFirst) * buffer_.width;
         double sum = 0.0;
-        for (int col = 0; col < width; ++col) {
+        for (int col = 0; col < colEnd - originX; ++col) {
             sum += a[col];
+            if (col + originX < colFirst) {
+                continue;
+            }
             const double cover = std::min(1.0, std::fabs(sum));
             const int coverage = static_cast<int>(std::lround(cover * opacity));
-            line[x0 + col] = blend(line[x0 + col], colour, coverage);
+            line[originX + col] = blend(line[originX + col], colour, coverage);
         }
     }
 }
 
-void Canvas::accumulate(const Polygon& polygon, double left, double top, int width, int height) {
+void Canvas::accumulate(const Polygon& polygon, const Window& window) {
     const std::size_t n = polygon.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Point& a = polygon[i];
         const Point& b = polygon[(i + 1) % n];
-        accumulateLine({a.x - left, a.y - top}, {b.x - left, b.y - top}, width, height);
+        accumulateLine({a.x - window.originX, a.y - window.originY},
+                       {b.x - window.originX, b.y - window.originY}, window);
     }
 }
 
 // Adds the signed area the edge from p0 to p1 sweeps to the cells it crosses; a running sum
-// along each row then gives the coverage. Rows outside the box are skipped and x is held
-// within 0..width, which keeps the area an edge contributes to the pixels right of it.
-void Canvas::accumulateLine(Point p0, Point p1, int width, int height) {
+// along each row then gives the coverage. Rows outside the window are skipped; x is held within
+// the window's width, which only a shape held to the margin reaches.
+void Canvas::accumulateLine(Point p0, Point p1, const Window& window) {
     if (p0.y == p1.y) {
         return;
     }
@@ -128,10 +144,10 @@ void Canvas::accumulateLine(Point p0, Point p1, int width, int height) {
         dir = -1.0;
     }
     const double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
-    const int rowFirst = std::max(0, static_cast<int>(std::floor(p0.y)));
-    const int rowEnd = std::min(height, static_cast<int>(std::ceil(p1.y)));
-    const double w = width;
-    const std::size_t stride = static_cast<std::size_t>(width) + 2;
+    const int rowFirst = std::max(window.rowFirst, static_cast<int>(std::floor(p0.y)));
+    const int rowEnd = std::min(window.rowEnd, static_cast<int>(std::ceil(p1.y)));
+    const double w = window.width;
+    const std::size_t stride = static_cast<std::size_t>(window.width) + 2;
     for (int row = rowFirst; row < rowEnd; ++row) {
         const double yTop = std::max(static_cast<double>(row), p0.y);
         const double yBottom = std::min(static_cast<double>(row + 1), p1.y);
@@ -141,7 +157,7 @@ void Canvas::accumulateLine(Point p0, Point p1, int width, int height) {
         }
         const double xa = std::clamp(p0.x + dxdy * (yTop - p0.y), 0.0, w);
         const double xb = std::clamp(p0.x + dxdy * (yBottom - p0.y), 0.0, w);
-        double* cells = area_.data() + static_cast<std::size_t>(row) * stride;
+        double* cells = area_.data() + static_cast<std::size_t>(row - window.rowFirst) * stride;
         const double d = dy * dir;
         const double lo = std::min(xa, xb);
         const double hi = std::max(xa, xb);

@@ -35,8 +35,13 @@ class Canvas {
     void blendMask(int x, int y, const uint8_t* mask, int maskWidth, int maskHeight, Colour colour);
 
   private:
-    void accumulate(const Polygon& polygon, double left, double top, int width, int height);
-    void accumulateLine(Point p0, Point p1, int width, int height);
+    // The cells a fill accumulates into: columns 0..width of the polygons' box from originX,
+    // rows rowFirst..rowEnd of it from originY (those in the clip).
+    struct Window {
+        int originX, originY, width, rowFirst, rowEnd;
+    };
+    void accumulate(const Polygon& polygon, const Window& window);
+    void accumulateLine(Point p0, Point p1, const Window& window);
 
     PixelBuffer& buffer_;
     PixelRect clip_;

@@ -20,9 +20,9 @@ namespace larkvane::editor {
 class Editor {
   public:
     static constexpr int kDefaultWidth = 720, kDefaultHeight = 420; // at scale 1
-    static constexpr int kMinimumWidth = 560, kMinimumHeight = 340; // at scale 1
+    static constexpr int kMinimumWidth = 600, kMinimumHeight = 360; // at scale 1
 
-    // `meters` may be null (no meters are drawn then); it must outlive the editor.
+    // `meters` may be null (the meters then stay at rest); it must outlive the editor.
     Editor(EditorHost& host, PeakMeters* meters, double scale = 1.0);
     ~Editor(); // joins its own curve worker thread, if any
     Editor(const Editor&) = delete;

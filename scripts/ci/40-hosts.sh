@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Larkvane in real hosts (Ardour, Qtractor, MusE, Audacity; lv2apply, ffmpeg, sox), loaded from
 # where the install puts it for a user: scans, state through a session file, and renders against
-# the renderer's output. A few minutes, plus installing the hosts the first time.
+# the renderer's output; the editors shown in each host, whose screenshots stay in
+# build/host-screenshots. A few minutes, plus installing the hosts the first time.
 set -euo pipefail
 cd "${ROOT:-.}"
 build=${LARKVANE_BUILD:-build}
@@ -50,4 +51,6 @@ ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render LARKVANE_LV2_BUNDLE=$home/
   LARKVANE_LADSPA=$home/.ladspa/larkvane.so LARKVANE_VST3=$home/.vst3/larkvane.vst3 \
   LARKVANE_CLAP=$home/.clap/larkvane.clap LARKVANE_IDENTITY=$PWD/$build/larkvane-identity.env \
   LARKVANE_MODULE_ANSWERS=$PWD/$build/tests/formats/larkvane_module_answers \
+  LARKVANE_SCREENSHOTS=$PWD/$build/host-screenshots \
+  LARKVANE_KNOB_POSITION=$PWD/$build/tests/x11/larkvane_knob_position \
   scripts/host-check "$home/.vst/larkvane.so"

@@ -2,22 +2,25 @@
 
 #include "X87ControlWord.h"
 #include "tests/support/UnusualValues.h"
-#include "tools/host/PluginInstance.h"
+#include "tools/host/FormatInstance.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 namespace larkvane::crossmachine {
 
 namespace {
 
-// The case's blocks through a player: setParameter(index, value) before a block, then
-// process(inputs, outputs, frames), as the format's host does it.
-template <typename Sample, typename Player>
-std::vector<uint8_t> renderFrames(const Player& player, const MatrixCase& c) {
+// The largest block the cases use, as the instance is told before it starts.
+constexpr int32_t kLargestBlock = 512;
+
+// The case's blocks: each block's values set before it, then the block.
+template <typename Sample>
+std::vector<uint8_t> renderFrames(host::FormatInstance& instance, const MatrixCase& c) {
     std::vector<double> left;
     std::vector<double> right;
     makeInput(c.sampleRate, c.frames(), left, right);
@@ -28,12 +31,12 @@ std::vector<uint8_t> renderFrames(const Player& player, const MatrixCase& c) {
     int32_t done = 0;
     for (int32_t block = 0; done < c.frames(); ++block) {
         for (const auto& [index, value] : parametersForBlock(c.setting, block)) {
-            player.setParameter(index, value);
+            instance.setParameter(index, value);
         }
         const int32_t frames = std::min(blockFrames(block), c.frames() - done);
-        Sample* inputs[2] = {in[0].data() + done, in[1].data() + done};
+        const Sample* inputs[2] = {in[0].data() + done, in[1].data() + done};
         Sample* outputs[2] = {out[0].data() + done, out[1].data() + done};
-        player.process(inputs, outputs, frames);
+        instance.process(inputs, outputs, static_cast<uint32_t>(frames));
         done += frames;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(c.frames()) * 2 * sizeof(Sample));
@@ -44,57 +47,21 @@ std::vector<uint8_t> renderFrames(const Player& player, const MatrixCase& c) {
     return bytes;
 }
 
-// A CLAP host's way: each block's values as events at its first frame.
-struct ClapPlayer {
-    const host::ClapInstance& instance;
-    mutable host::ClapEventList events;
-
-    void setParameter(int32_t index, float value) const {
-        events.add(0, static_cast<clap::Id>(index), value);
-    }
-    template <typename Sample>
-    void process(Sample** inputs, Sample** outputs, int32_t frames) const {
-        const int32_t status =
-            instance.process(inputs, outputs, static_cast<uint32_t>(frames), events);
-        events.clear();
-        if (status != clap::kProcessContinue) {
-            throw host::PluginError("process answered " + std::to_string(status));
-        }
-    }
-};
-
-RenderedCase renderOnThisThread(const host::ClapModule& module, const MatrixCase& c) {
+RenderedCase renderOnThisThread(const std::string& module, const MatrixCase& c) {
     RenderedCase result;
     try {
-        const host::ClapInstance instance(module, c.sampleRate, host::FailurePolicy::raise);
-        const ClapPlayer player{instance, {}};
-        result.bytes =
-            c.doublePath ? renderFrames<double>(player, c) : renderFrames<float>(player, c);
-    } catch (const host::PluginError& e) {
-        result.error = e.what();
-    }
-    return result;
-}
-
-RenderedCase renderOnThisThread(const host::Module& module, const MatrixCase& c) {
-    RenderedCase result;
-    try {
-        const host::PluginInstance instance(module.entry(), host::answerVersionOnly,
-                                            host::FailurePolicy::raise, module.path());
-        const vst::AEffect* effect = instance.effect();
-        if (c.doublePath && ((effect->flags & vst::effFlagsCanDoubleReplacing) == 0 ||
-                             effect->processDoubleReplacing == nullptr)) {
+        host::InstanceSetup setup;
+        setup.sampleRate = c.sampleRate;
+        setup.sampleSize = c.doublePath ? host::SampleSize::float64 : host::SampleSize::float32;
+        setup.maxBlockFrames = kLargestBlock;
+        const std::unique_ptr<host::FormatInstance> instance =
+            host::openInstance(module, setup, host::FailurePolicy::raise);
+        if (!instance->takes(setup.sampleSize)) {
             result.error = "the module has no 64-bit path";
             return result;
         }
-        const int32_t largestBlock = 512;
-        instance.dispatch(vst::effOpen);
-        instance.dispatch(vst::effSetSampleRate, 0, 0, nullptr, static_cast<float>(c.sampleRate));
-        instance.dispatch(vst::effSetBlockSize, 0, largestBlock);
-        instance.dispatch(vst::effMainsChanged, 0, 1);
         result.bytes =
-            c.doublePath ? renderFrames<double>(instance, c) : renderFrames<float>(instance, c);
-        instance.dispatch(vst::effMainsChanged, 0, 0);
+            c.doublePath ? renderFrames<double>(*instance, c) : renderFrames<float>(*instance, c);
     } catch (const host::PluginError& e) {
         result.error = e.what();
     }
@@ -112,8 +79,7 @@ void setWordOnThisThread(int x87Word) {
 #endif
 }
 
-template <typename AnyModule>
-RenderedCase renderCaseOnItsThread(const AnyModule& module, const MatrixCase& c, int x87Word) {
+RenderedCase renderCaseOnItsThread(const std::string& module, const MatrixCase& c, int x87Word) {
     RenderedCase result;
     std::thread worker([&] {
         setWordOnThisThread(x87Word);
@@ -127,8 +93,7 @@ RenderedCase renderCaseOnItsThread(const AnyModule& module, const MatrixCase& c,
 }
 
 // Each value's text as `textOf(instance, value)` gives it, one "BITS TEXT" line per value.
-template <typename Instance, typename TextOf>
-std::string textLines(const Instance& instance, TextOf textOf) {
+template <typename TextOf> std::string textLines(host::FormatInstance& instance, TextOf textOf) {
     // Values any machine makes alike: literals, and thousandths by one correctly rounded division.
     std::vector<float> values(std::begin(test::kUnusualParameterValues),
                               std::end(test::kUnusualParameterValues));
@@ -146,24 +111,14 @@ std::string textLines(const Instance& instance, TextOf textOf) {
     return texts;
 }
 
-std::string textsOnThisThread(const host::Module& module) {
-    const host::PluginInstance instance(module.entry(), host::answerVersionOnly,
-                                        host::FailurePolicy::raise, module.path());
-    instance.dispatch(vst::effOpen);
-    return textLines(instance, [](const host::PluginInstance& i, float value) {
-        i.setParameter(0, value);
-        return i.parameterDisplay(0);
-    });
+std::string textsOnThisThread(const std::string& module) {
+    const std::unique_ptr<host::FormatInstance> instance =
+        host::openInstance(module, {}, host::FailurePolicy::raise);
+    return textLines(*instance,
+                     [](host::FormatInstance& i, float value) { return i.valueText(0, value); });
 }
 
-std::string textsOnThisThread(const host::ClapModule& module) {
-    const host::ClapInstance instance(module, 44100.0, host::FailurePolicy::raise);
-    return textLines(
-        instance, [](const host::ClapInstance& i, float value) { return i.valueText(0, value); });
-}
-
-template <typename AnyModule>
-std::string textsOnItsThread(const AnyModule& module, int x87Word, std::string& error) {
+std::string textsOnItsThread(const std::string& module, int x87Word, std::string& error) {
     std::string texts;
     std::thread worker([&] {
         setWordOnThisThread(x87Word);
@@ -180,19 +135,11 @@ std::string textsOnItsThread(const AnyModule& module, int x87Word, std::string& 
 
 } // namespace
 
-RenderedCase renderCase(const host::Module& module, const MatrixCase& c, int x87Word) {
+RenderedCase renderCase(const std::string& module, const MatrixCase& c, int x87Word) {
     return renderCaseOnItsThread(module, c, x87Word);
 }
 
-RenderedCase renderCase(const host::ClapModule& module, const MatrixCase& c, int x87Word) {
-    return renderCaseOnItsThread(module, c, x87Word);
-}
-
-std::string displayTexts(const host::Module& module, int x87Word, std::string& error) {
-    return textsOnItsThread(module, x87Word, error);
-}
-
-std::string displayTexts(const host::ClapModule& module, int x87Word, std::string& error) {
+std::string displayTexts(const std::string& module, int x87Word, std::string& error) {
     return textsOnItsThread(module, x87Word, error);
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "MatrixCases.h"
-#include "tools/host/ClapHost.h"
-#include "tools/host/Module.h"
 
 #include <cstdint>
 #include <string>
@@ -21,15 +19,14 @@ struct RenderedCase {
 // Renders one case on a fresh instance on a thread of its own, as the first instance there: the
 // plug-in seeds its random sequences per thread, so a case does not depend on the ones before.
 // An x87 control word of 0 or more is set on that thread first.
-// A CLAP module's case has each block's values as events at the block's first frame.
-RenderedCase renderCase(const host::Module& module, const MatrixCase& c, int x87Word = -1);
-RenderedCase renderCase(const host::ClapModule& module, const MatrixCase& c, int x87Word = -1);
+// Each block's values are set as the format's host sets them (for CLAP and VST3, changes at the
+// block's first frame). The module is hosted through the host library's one instance type.
+RenderedCase renderCase(const std::string& module, const MatrixCase& c, int x87Word = -1);
 
 // The display text of each of a fixed list of parameter values, one "BITS TEXT" line per value,
 // made on a fresh instance on a thread of its own (with that x87 control word, when 0 or more).
 // Empty with a message in `error` when the module cannot be hosted.
-std::string displayTexts(const host::Module& module, int x87Word, std::string& error);
-std::string displayTexts(const host::ClapModule& module, int x87Word, std::string& error);
+std::string displayTexts(const std::string& module, int x87Word, std::string& error);
 
 // Where the display texts go inside a render folder.
 constexpr const char* kDisplayTextsFile = "display-texts.txt";

@@ -1,6 +1,7 @@
 #include "MatrixCompare.h"
 #include "MatrixRender.h"
 #include "tests/support/UnusualValues.h"
+#include "tools/host/FormatInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,18 @@ class RenderMatrix : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         try {
-            module_ = new host::Module(LARKVANE_MODULE_PATH, host::FailurePolicy::raise);
+            host::loadModule(LARKVANE_MODULE_PATH, host::FailurePolicy::raise);
         } catch (const host::PluginError& e) {
             FAIL() << e.what();
         }
     }
-    static void TearDownTestSuite() {
-        delete module_;
-        module_ = nullptr;
-    }
-    static RenderedCase render(const MatrixCase& c) {
-        RenderedCase r = renderCase(*module_, c);
+    static RenderedCase render(const MatrixCase& c,
+                               const std::string& module = LARKVANE_MODULE_PATH) {
+        RenderedCase r = renderCase(module, c);
         EXPECT_EQ(r.error, "") << c.name();
         return r;
     }
-    static host::Module* module_;
 };
-
-host::Module* RenderMatrix::module_ = nullptr;
 
 double peakOf(const MatrixCase& c, const std::vector<uint8_t>& bytes) {
     double peak = 0.0;
@@ -87,13 +82,33 @@ TEST_F(RenderMatrix, CaseDoesNotDependOnWhatRanBefore) {
 // The texts the other machines' are held to: a line per value, the default's as a host shows it.
 TEST_F(RenderMatrix, DisplayTextsGiveEveryValuesBitsAndText) {
     std::string error;
-    const std::string texts = displayTexts(*module_, -1, error);
+    const std::string texts = displayTexts(LARKVANE_MODULE_PATH, -1, error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(std::count(texts.begin(), texts.end(), '\n'),
               static_cast<long>(1001 + std::size(test::kUnusualParameterValues)));
     EXPECT_NE(texts.find("\n3f19999a 0.600000\n"), std::string::npos) << texts;
     EXPECT_NE(texts.find("\n00000000 0.000000\n"), std::string::npos);
-    EXPECT_EQ(displayTexts(*module_, -1, error), texts);
+    EXPECT_EQ(displayTexts(LARKVANE_MODULE_PATH, -1, error), texts);
+}
+
+// The other formats the matrix hosts render every case as the VST 2.4 module does, and show the
+// same texts: the cross-machine stage holds the CLAP module of each machine to that.
+TEST_F(RenderMatrix, TheClapAndVst3ModulesRenderAndShowAsTheVstModule) {
+    std::string error;
+    const std::string texts = displayTexts(LARKVANE_MODULE_PATH, -1, error);
+    for (const char* module : {LARKVANE_CLAP_MODULE_PATH, LARKVANE_VST3_MODULE_PATH}) {
+        SCOPED_TRACE(module);
+        for (const MatrixCase& c : matrixCases()) {
+            if (c.sampleRate != 48000) {
+                continue;
+            }
+            const RenderedCase reference = render(c);
+            const RenderedCase other = render(c, module);
+            EXPECT_TRUE(compareCase(c, reference.bytes, other.bytes).same()) << c.name();
+        }
+        EXPECT_EQ(displayTexts(module, -1, error), texts);
+        EXPECT_EQ(error, "");
+    }
 }
 
 struct Flip {

@@ -4,6 +4,7 @@
 #include "MatrixCompare.h"
 #include "MatrixRender.h"
 #include "X87ControlWord.h"
+#include "tools/host/FormatInstance.h"
 
 #include <chrono>
 #include <cstdio>
@@ -26,7 +27,7 @@ int usage() {
     std::fprintf(stderr, "usage: larkvane-render-matrix render MODULE FOLDER [--x87 CONTROLWORD]\n"
                          "       larkvane-render-matrix compare LABEL REFERENCE-FOLDER FOLDER\n"
                          "       larkvane-render-matrix list\n"
-                         "MODULE is a VST 2.4 module, or a CLAP one when named *.clap.\n");
+                         "MODULE is a VST 2.4, VST3 or CLAP module (file or bundle).\n");
     return 2;
 }
 
@@ -46,17 +47,16 @@ bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     return static_cast<bool>(out.flush());
 }
 
-template <typename AnyModule>
-int renderAllWith(const std::string& modulePath, const std::filesystem::path& folder, int x87Word) {
+// The format is found from the module, which is loaded once before the first case.
+int renderAll(const std::string& modulePath, const std::filesystem::path& folder, int x87Word) {
     const auto started = std::chrono::steady_clock::now();
 #if LARKVANE_HAS_X87
     if (x87Word >= 0) {
         setX87ControlWord(static_cast<uint16_t>(x87Word));
     }
 #endif
-    std::unique_ptr<AnyModule> module;
     try {
-        module = std::make_unique<AnyModule>(modulePath, larkvane::host::FailurePolicy::raise);
+        larkvane::host::loadModule(modulePath, larkvane::host::FailurePolicy::raise);
     } catch (const larkvane::host::PluginError& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
@@ -76,7 +76,7 @@ int renderAllWith(const std::string& modulePath, const std::filesystem::path& fo
     int wordAfter = -1;
     const auto cases = cm::matrixCases();
     for (const cm::MatrixCase& c : cases) {
-        const cm::RenderedCase r = cm::renderCase(*module, c, x87Word);
+        const cm::RenderedCase r = cm::renderCase(modulePath, c, x87Word);
         if (x87Word >= 0 && r.x87WordAfter != x87Word) {
             wordAfter = r.x87WordAfter;
         }
@@ -92,7 +92,7 @@ int renderAllWith(const std::string& modulePath, const std::filesystem::path& fo
         hashes << line << c.name() << '\n';
     }
     std::string error;
-    const std::string texts = cm::displayTexts(*module, x87Word, error);
+    const std::string texts = cm::displayTexts(modulePath, x87Word, error);
     const std::vector<uint8_t> textBytes(texts.begin(), texts.end());
     if (!error.empty() || !writeFile(folder / cm::kDisplayTextsFile, textBytes)) {
         std::fprintf(stderr, "error: display texts: %s\n",
@@ -110,16 +110,6 @@ int renderAllWith(const std::string& modulePath, const std::filesystem::path& fo
     }
     std::printf("\n");
     return failed == 0 && hashes.flush() ? 0 : 1;
-}
-
-// A .clap file is hosted through clap_entry, anything else as a VST 2.4 module.
-int renderAll(const std::string& modulePath, const std::filesystem::path& folder, int x87Word) {
-    const std::string clap = ".clap";
-    if (modulePath.size() > clap.size() &&
-        modulePath.compare(modulePath.size() - clap.size(), clap.size(), clap) == 0) {
-        return renderAllWith<larkvane::host::ClapModule>(modulePath, folder, x87Word);
-    }
-    return renderAllWith<larkvane::host::Module>(modulePath, folder, x87Word);
 }
 
 // One line, ok or FAIL with the first value whose text differs.

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <regex>
 #include <set>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,16 +48,16 @@ std::vector<FigureLine> figureLines() {
 }
 
 struct StatedFigure {
-    std::string what; // "peak", "RMS", "s" or "kHz"
+    std::string what; // "peak", "RMS", "s", "kHz" or "bit"
     double value;
     int decimals;
     std::string text;
 };
 
-// The figures of a comment: "peak −1.3 dBFS", "RMS −14.8 dB", "8.01 s", "48 kHz".
+// The figures of a comment: "peak −1.3 dBFS", "RMS −14.8 dB", "8.01 s", "48 kHz", "24-bit".
 std::vector<StatedFigure> statedFigures(const std::string& comment) {
     static const std::regex level("(peak|RMS) (\\+|\u2212|-)?([0-9]+(\\.[0-9]+)?) dB");
-    static const std::regex unit("(^|[ (,:])([0-9]+(\\.[0-9]+)?) (s|kHz)\\b");
+    static const std::regex unit("(^|[ (,:])([0-9]+(\\.[0-9]+)?)[ -](s|kHz|bit)\\b");
     std::vector<StatedFigure> out;
     for (std::sregex_iterator m(comment.begin(), comment.end(), level), end; m != end; ++m) {
         const double magnitude = std::stod((*m)[3]);
@@ -67,7 +68,7 @@ std::vector<StatedFigure> statedFigures(const std::string& comment) {
     for (std::sregex_iterator m(comment.begin(), comment.end(), unit), end; m != end; ++m) {
         out.push_back({(*m)[4], std::stod((*m)[2]),
                        static_cast<int>((*m)[3].length()) - ((*m)[3].matched ? 1 : 0),
-                       (*m)[2].str() + " " + (*m)[4].str()});
+                       m->str().substr((*m)[1].length())});
     }
     return out;
 }
@@ -86,6 +87,21 @@ double measured(const std::string& what, const Audio& audio) {
     }
     if (what == "s") {
         return static_cast<double>(audio.frames()) / audio.sampleRate;
+    }
+    if (what == "bit") {
+        switch (audio.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+            return 8;
+        case SF_FORMAT_PCM_16:
+            return 16;
+        case SF_FORMAT_PCM_24:
+            return 24;
+        case SF_FORMAT_PCM_32:
+            return 32;
+        default:
+            return 0; // floats: the page says "float"
+        }
     }
     return audio.sampleRate / 1000.0;
 }

@@ -101,7 +101,7 @@ void PrintTo(const GuideCodeLine& line, std::ostream* os) {
 }
 
 bool statesFigures(const GuideCodeLine& line) {
-    static const std::regex figure("(peak|RMS) (\\+|\u2212|-)?[0-9]|[0-9] (s|kHz)\\b");
+    static const std::regex figure("(peak|RMS) (\\+|\u2212|-)?[0-9]|[0-9][ -](s|kHz|bit)\\b");
     return std::regex_search(line.comment, figure);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DerivedFigures.h"
+#include "core/ToneMeasurement.h"
 #include "tools/text/ParameterAssignment.h"
 
 #include <optional>
@@ -9,17 +10,8 @@
 
 namespace larkvane::analyze {
 
-struct ResponsePoint {
-    double frequency; // Hz, as played
-    double gainDb;    // fundamental out relative to the tone in
-};
-
-struct TransferPoint {
-    double inputDbfs;       // peak level of the 1 kHz tone, 0 dBFS = a full-scale sine
-    double outputDbfs;      // peak level of the fundamental at the output
-    double thdPercent;      // harmonics 2..20 relative to the fundamental
-    double residualRmsDbfs; // everything but the fundamental, RMS against full scale
-};
+using larkvane::ResponsePoint;
+using larkvane::TransferPoint;
 
 struct MeasureOptions {
     float sampleRate = 44100.0f;

@@ -34,8 +34,8 @@ std::vector<std::string> captionLines(const MeasuredSetting& setting, double sam
     if (const auto& f = setting.figures) {
         lines.push_back(legendLabel(setting) + ":  " + std::to_string(f->stages) +
                         (f->stages == 1 ? " compressor stage" : " compressor stages") +
-                        format(", threshold %.1f dB", 20.0 * std::log10(f->threshold)) +
-                        ";  low cut " + std::to_string(f->lowCutPoles) + " poles, high cut " +
+                        ", threshold " + decibelText(f->threshold) + ";  low cut " +
+                        std::to_string(f->lowCutPoles) + " poles, high cut " +
                         std::to_string(f->highCutPoles) + " poles" +
                         format(";  at %g Hz", f->sampleRate));
     } else {

@@ -1,32 +1,27 @@
 #pragma once
 
-#include <cstddef>
+#include "core/ToneMeasurement.h"
+
 #include <vector>
 
 namespace larkvane::analyze {
 
-// A test tone that fits a whole number of cycles into the measured span, so the fundamental and
-// its harmonics are exactly orthogonal there and need no window.
-struct TonePlan {
-    double frequency;   // the exact frequency played, close to the one asked for
-    int cycles;         // whole cycles in the measured span
-    std::size_t frames; // length of the measured span
-};
+using larkvane::kSilenceDecibels;
+using larkvane::planTone;
+using larkvane::ToneLevels;
+using larkvane::TonePlan;
 
-// At least minCycles cycles and minSeconds long.
-TonePlan planTone(double wantedFrequency, double sampleRate, int minCycles, double minSeconds);
-
-struct ToneLevels {
-    double fundamental; // peak amplitude of the fundamental
-    double harmonics;   // root-sum-square of the peak amplitudes of harmonics 2..20 below Nyquist
-    double residualRms; // RMS of everything but DC and the fundamental
-};
+// The C library's sin, cos, pow, log2 and log10: what --analyze has always measured with.
+extern const ToneMaths kLibraryMaths;
 
 // `signal` holds exactly plan.frames samples of the steady response to the tone.
-ToneLevels measureTone(const std::vector<double>& signal, const TonePlan& plan);
+inline ToneLevels measureTone(const std::vector<double>& signal, const TonePlan& plan) {
+    return larkvane::measureTone(signal, plan, kLibraryMaths);
+}
 
 // 20 log10 with silence reported as a finite floor rather than minus infinity.
-double toDecibels(double amplitude);
-constexpr double kSilenceDecibels = -400.0;
+inline double toDecibels(double amplitude) {
+    return larkvane::toDecibels(amplitude, kLibraryMaths);
+}
 
 } // namespace larkvane::analyze

@@ -59,6 +59,33 @@ template <typename AnyModule> const AnyModule& loadedModule(const std::string& p
     return *module;
 }
 
+void keepLoaded(PluginFormat format, const std::string& library) {
+    switch (format) {
+    case PluginFormat::vst2:
+        loadedModule<Module>(library);
+        return;
+    case PluginFormat::vst3:
+        vst3Factory(library);
+        return;
+    case PluginFormat::clap:
+        loadedModule<ClapModule>(library);
+        return;
+    case PluginFormat::lv2:
+    case PluginFormat::ladspa:
+        break;
+    }
+#if LARKVANE_HOST_PORTED
+    std::string error;
+    const bool found = format == PluginFormat::lv2 ? lv2Descriptor(library, 0, error) != nullptr
+                                                   : ladspaDescriptor(library, 0, error) != nullptr;
+    if (!found) {
+        throw std::runtime_error(error.empty() ? library + ": no plug-in 0" : error);
+    }
+#else
+    throw std::runtime_error(std::string("this build hosts no ") + formatName(format) + " modules");
+#endif
+}
+
 std::unique_ptr<FormatInstance> makeInstance(PluginFormat format, const std::string& library,
                                              const InstanceSetup& setup, FailurePolicy policy) {
     switch (format) {
@@ -105,6 +132,10 @@ void FormatInstance::process(const double* const*, double* const*, uint32_t) {
     fail(policy_, std::string("the ") + formatName(format()) + " instance takes no 64-bit blocks");
 }
 
+std::string FormatInstance::valueText(int, float) {
+    fail(policy_, std::string("the ") + formatName(format()) + " instance shows no texts");
+}
+
 std::string moduleLibrary(const std::string& path) {
     std::string bundle = withoutFinalSlash(path);
     if (endsWith(bundle, ".vst3")) {
@@ -143,6 +174,17 @@ PluginFormat moduleFormat(const std::string& path, FailurePolicy policy) {
         }
     }
     fail(policy, "'" + library + "' exports no plug-in entry of the five formats");
+}
+
+PluginFormat loadModule(const std::string& path, FailurePolicy policy) {
+    const PluginFormat format = moduleFormat(path, policy);
+    const std::string library = moduleLibrary(path);
+    try {
+        keepLoaded(format, library);
+    } catch (const std::runtime_error& e) {
+        fail(policy, e.what());
+    }
+    return format;
 }
 
 std::unique_ptr<FormatInstance> openInstance(const std::string& path, const InstanceSetup& setup,

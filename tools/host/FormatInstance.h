@@ -43,6 +43,9 @@ class FormatInstance {
     // One block of the two channels; nothing is allocated once the instance is made.
     virtual void process(const float* const* inputs, float* const* outputs, uint32_t frames) = 0;
     virtual void process(const double* const* inputs, double* const* outputs, uint32_t frames);
+    // The text the plug-in shows for a value. VST 2.4 has only the current value's text, so there
+    // the value is set first; LV2 and LADSPA modules show none, and fail.
+    virtual std::string valueText(int index, float value);
 
   protected:
     explicit FormatInstance(FailurePolicy policy) : policy_(policy) {}
@@ -59,6 +62,10 @@ PluginFormat moduleFormat(const std::string& path, FailurePolicy policy);
 // The library a host loads for a module: the machine's library in a .vst3 bundle, the one in an
 // .lv2 bundle, else the file itself.
 std::string moduleLibrary(const std::string& path);
+
+// Loads the module, as the first openInstance would, and keeps it loaded: for a caller that wants
+// the loading done before it makes instances, on another thread say. Fails as openInstance does.
+PluginFormat loadModule(const std::string& path, FailurePolicy policy);
 
 // An instance of the module's first plug-in, set up and started; stopped and released when it
 // goes. Its module stays loaded for the process, as a host keeps a module it made instances of.

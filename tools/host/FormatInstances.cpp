@@ -49,6 +49,11 @@ void Vst2FormatInstance::process(const double* const* inputs, double* const* out
                       static_cast<int32_t>(frames));
 }
 
+std::string Vst2FormatInstance::valueText(int index, float value) {
+    instance_.setParameter(index, value);
+    return instance_.parameterDisplay(index);
+}
+
 Vst3FormatInstance::Vst3FormatInstance(const std::string& library, const InstanceSetup& setup,
                                        FailurePolicy policy)
     : FormatInstance(policy), instance_(library), sampleSize_(setup.sampleSize) {
@@ -61,17 +66,30 @@ int Vst3FormatInstance::parameterCount() const {
     return instance_.controller()->getParameterCount();
 }
 
-void Vst3FormatInstance::setParameter(int index, float value) {
+vst3::ParamID Vst3FormatInstance::idOf(int index) const {
     vst3::ParameterInfo info{};
+    if (instance_.controller()->getParameterInfo(index, info) != vst3::kResultOk) {
+        fail(policy(), "no parameter " + std::to_string(index));
+    }
+    return info.id;
+}
+
+void Vst3FormatInstance::setParameter(int index, float value) {
     int32_t queueIndex = 0;
     int32_t pointIndex = 0;
-    vst3::IParamValueQueue* queue =
-        instance_.controller()->getParameterInfo(index, info) == vst3::kResultOk
-            ? pending_.addParameterData(info.id, queueIndex)
-            : nullptr;
+    vst3::IParamValueQueue* queue = pending_.addParameterData(idOf(index), queueIndex);
     if (queue == nullptr || queue->addPoint(0, value, pointIndex) != vst3::kResultOk) {
         fail(policy(), "no room for a change of parameter " + std::to_string(index));
     }
+}
+
+std::string Vst3FormatInstance::valueText(int index, float value) {
+    vst3::String128 text = {};
+    if (instance_.controller()->getParamStringByValue(idOf(index), value, text) !=
+        vst3::kResultOk) {
+        fail(policy(), "no text for parameter " + std::to_string(index));
+    }
+    return asciiOf(text);
 }
 
 template <typename Sample>
@@ -116,13 +134,21 @@ int ClapFormatInstance::parameterCount() const {
     return static_cast<int>(instance_.params().count(instance_.plugin()));
 }
 
-void ClapFormatInstance::setParameter(int index, float value) {
+clap::Id ClapFormatInstance::idOf(int index) const {
     clap::ParamInfo info{};
     if (index < 0 ||
         !instance_.params().getInfo(instance_.plugin(), static_cast<uint32_t>(index), &info)) {
         fail(policy(), "no parameter " + std::to_string(index));
     }
-    pending_.add(0, info.id, value);
+    return info.id;
+}
+
+void ClapFormatInstance::setParameter(int index, float value) {
+    pending_.add(0, idOf(index), value);
+}
+
+std::string ClapFormatInstance::valueText(int index, float value) {
+    return instance_.valueText(idOf(index), value);
 }
 
 template <typename Sample>

@@ -27,6 +27,7 @@ class Vst2FormatInstance final : public FormatInstance {
     bool takes(SampleSize size) const override;
     void process(const float* const* inputs, float* const* outputs, uint32_t frames) override;
     void process(const double* const* inputs, double* const* outputs, uint32_t frames) override;
+    std::string valueText(int index, float value) override;
 
   private:
     PluginInstance instance_;
@@ -50,8 +51,10 @@ class Vst3FormatInstance final : public FormatInstance {
     bool takes(SampleSize size) const override { return size == sampleSize_; }
     void process(const float* const* inputs, float* const* outputs, uint32_t frames) override;
     void process(const double* const* inputs, double* const* outputs, uint32_t frames) override;
+    std::string valueText(int index, float value) override;
 
   private:
+    vst3::ParamID idOf(int index) const;
     template <typename Sample>
     void processBlock(const Sample* const* inputs, Sample* const* outputs, uint32_t frames,
                       vst3::IParameterChanges& changes);
@@ -74,8 +77,10 @@ class ClapFormatInstance final : public FormatInstance {
     bool takes(SampleSize) const override { return true; }
     void process(const float* const* inputs, float* const* outputs, uint32_t frames) override;
     void process(const double* const* inputs, double* const* outputs, uint32_t frames) override;
+    std::string valueText(int index, float value) override;
 
   private:
+    clap::Id idOf(int index) const;
     template <typename Sample>
     void processBlock(const Sample* const* inputs, Sample* const* outputs, uint32_t frames);
 

@@ -1,0 +1,26 @@
+# A private JACK server for a host driver (sourced): jackd on the dummy driver under a name of
+# its own, so nothing of the user's audio is touched; stopped by jack_stop.
+
+jack_pid=
+
+# jack_start LOG: starts the server, exports JACK_DEFAULT_SERVER, waits until it takes clients.
+jack_start() {
+  export JACK_DEFAULT_SERVER=larkvane-host-$$
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$1" 2>&1 &
+  jack_pid=$!
+  local _
+  for _ in $(seq 1 100); do
+    jack_lsp >/dev/null 2>&1 && return 0
+    kill -0 "$jack_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  jack_stop
+  return 1
+}
+
+jack_stop() {
+  [ -n "$jack_pid" ] || return 0
+  kill "$jack_pid" 2>/dev/null
+  wait "$jack_pid" 2>/dev/null
+  jack_pid=
+}
