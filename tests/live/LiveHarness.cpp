@@ -61,8 +61,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args,
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
-        // Ends with the test, however the test ends: a jackd told to stop while its graph still
-        // holds a dead test's clients can spin for ever in freewheel.
+        // Ends with the test, however the test ends: SIGKILL, since a freewheeling jackd whose
+        // clients died may never act on SIGTERM, and would hold its server slot.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) {
             _exit(127);
@@ -232,7 +232,7 @@ JackServer::~JackServer() {
 void JackServer::kill() {
     if (process_ != nullptr && process_->running()) {
         ::kill(process_->pid(), SIGTERM);
-        process_->wait(std::chrono::seconds(10));
+        process_->wait(std::chrono::seconds(5));
     }
 }
 
