@@ -1,5 +1,7 @@
 #include "PeakMeters.h"
 
+#include "dsp/FloatingPointMode.h"
+
 #include <cmath>
 
 namespace larkvane {
@@ -33,6 +35,9 @@ void recordBlock(std::atomic<float> (&peaks)[4], const Sample* const (&channels)
     if (frames <= 0) {
         return;
     }
+    // In the host's mode a NaN's comparison would raise the invalid flag there, and
+    // flush-to-zero would take small peaks for none.
+    const StandardFloatingPointMode mode;
     for (int c = 0; c < 4; ++c) {
         raise(peaks[c], blockPeak(channels[c], frames));
     }

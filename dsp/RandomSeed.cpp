@@ -3,12 +3,17 @@
 namespace larkvane {
 
 namespace {
-thread_local uint32_t randState = 1;
-}
+constexpr uint32_t kFirstState = 1;
+thread_local uint32_t randState = kFirstState;
+} // namespace
 
 int classicRand() {
     randState = randState * 214013u + 2531011u;
     return static_cast<int>((randState >> 16) & 0x7FFFu);
+}
+
+void restartThreadGenerator() {
+    randState = kFirstState;
 }
 
 uint32_t seedRandomState() {

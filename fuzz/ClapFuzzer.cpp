@@ -354,6 +354,15 @@ class Session {
         if (written) {
             require(std::memchr(text.data(), 0, capacity) != nullptr, "an unterminated text");
         }
+        // A whole shown value in range, typed back as it is shown, keeps its text.
+        double confirmed = -1.0;
+        if (written && capacity > 8 && value >= 0.0 && value <= 1.0) {
+            require(clap_.params().textToValue(clap_.plugin(), id, text.data(), &confirmed),
+                    "a shown text was refused");
+            char again[16] = {};
+            clap_.params().valueToText(clap_.plugin(), id, confirmed, again, sizeof again);
+            require(std::strcmp(again, text.data()) == 0, "a shown text typed back shows another");
+        }
         const std::string typed = data_.ConsumeRandomLengthString(24);
         double parsed = -7.0;
         if (clap_.params().textToValue(clap_.plugin(), id, typed.c_str(), &parsed)) {

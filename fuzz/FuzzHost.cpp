@@ -1,11 +1,18 @@
 #include "FuzzHost.h"
 
+#include "ThreadRestart.h"
 #include "tools/host/Module.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace fuzzhost {
 
@@ -70,8 +77,110 @@ void Instance::reopen() {
     PluginInstance::reopen();
 }
 
+namespace {
+
+// How many objects the process has loaded and unloaded so far.
+std::pair<unsigned long long, unsigned long long> loadCounts() {
+    std::pair<unsigned long long, unsigned long long> counts;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            *static_cast<std::pair<unsigned long long, unsigned long long>*>(out) = {
+                info->dlpi_adds, info->dlpi_subs};
+            return 1;
+        },
+        &counts);
+    return counts;
+}
+
+// The thread restart of every loaded module that has one, looked up again only when an object
+// was loaded or unloaded since the last look.
+class ThreadRestarts {
+  public:
+    void runAll() {
+        const auto counts = loadCounts();
+        if (counts != seen_) {
+            find();
+            seen_ = counts;
+        }
+        for (const ThreadRestart restart : restarts_) {
+            restart();
+        }
+    }
+
+  private:
+    void find() {
+        restarts_.clear();
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void* found) {
+                // Opening a loaded object again only counts a reference; it loads nothing.
+                void* handle = dlopen(info->dlpi_name[0] != 0 ? info->dlpi_name : nullptr,
+                                      RTLD_NOW | RTLD_NOLOAD);
+                if (handle != nullptr) {
+                    if (void* entry = dlsym(handle, kThreadRestartEntry)) {
+                        static_cast<std::vector<ThreadRestart>*>(found)->push_back(
+                            reinterpret_cast<ThreadRestart>(entry));
+                    }
+                    dlclose(handle);
+                }
+                return 0;
+            },
+            &restarts_);
+    }
+
+    std::vector<ThreadRestart> restarts_;
+    std::pair<unsigned long long, unsigned long long> seen_ = {0, 0};
+};
+
+// One thread that runs each piece of work handed to it, while the caller waits.
+class Worker {
+  public:
+    Worker() : thread_([this] { loop(); }) {}
+    ~Worker() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    void run(const std::function<void()>& work) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_ = &work;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return work_ == nullptr; });
+    }
+
+  private:
+    void loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return work_ != nullptr || stopping_; });
+            if (stopping_) {
+                return;
+            }
+            lock.unlock();
+            restarts_.runAll();
+            (*work_)();
+            lock.lock();
+            work_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::function<void()>* work_ = nullptr;
+    bool stopping_ = false;
+    ThreadRestarts restarts_;
+    std::thread thread_;
+};
+
+} // namespace
+
 void onFreshThread(const std::function<void()>& work) {
-    std::thread(work).join();
+    static Worker worker;
+    worker.run(work);
 }
 
 } // namespace fuzzhost

@@ -33,9 +33,11 @@ class Instance : public larkvane::host::PluginInstance {
     void reopen();
 };
 
-// Runs one input's work on a thread of its own. Each instance draws its random seeds from the
-// thread it is made on, so a fresh thread per input makes every finding replay from the saved
-// input alone, whatever ran before it.
+// Runs one input's work on a thread that is new to the modules. Each instance draws its random
+// seeds from the thread it is made on, so this makes every finding replay from the saved input
+// alone, whatever ran before it. The thread is one worker for the whole run, with every loaded
+// module's seed generator restarted before each input: a new thread per input would cost the
+// sanitizers' per-thread memory each time, and a run of hours would grow without end.
 void onFreshThread(const std::function<void()>& work);
 
 } // namespace fuzzhost

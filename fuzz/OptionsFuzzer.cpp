@@ -107,17 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLI::App app;
     larkvane::render::RenderOptions options;
     larkvane::render::describeOptions(app, options);
-    // Declared beside the analysis options in the program; rendering reads it as the output rate.
-    double rate = 0.0;
-    CLI::Option* rateOption = app.add_option("--rate", rate);
     std::vector<std::string> reversed(words.rbegin(), words.rend()); // CLI11 takes them last first
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError&) {
         return 0;
-    }
-    if (rateOption->count() > 0) {
-        options.rate = rate;
     }
     checkOptions(options);
     return 0;

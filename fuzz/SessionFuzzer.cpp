@@ -7,6 +7,7 @@
 #include "ProcessCheck.h"
 #include "dsp/ParameterIndex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,10 +55,12 @@ void requestText(const Instance& instance, int32_t opcode, int32_t index, intptr
     for (std::size_t i = limit + 1; i < size; ++i) {
         require(buffer[i] == kGuard, "a text request wrote past the host's limit");
     }
-    const bool written = buffer[0] != kGuard;
-    if (written) {
-        require(std::memchr(buffer.get(), 0, limit + 1) != nullptr, "an unterminated text");
-    }
+    // A text may hold the guard byte itself (a program name the host set, say), but never a
+    // zero before its end: a terminator within the limit is what shows it was written.
+    const bool written = std::memchr(buffer.get(), 0, limit + 1) != nullptr;
+    const bool touched = std::any_of(buffer.get(), buffer.get() + limit + 1,
+                                     [](unsigned char b) { return b != kGuard; });
+    require(written || !touched, "an unterminated text");
     if (isParameterText(opcode)) {
         const bool valid = index >= 0 && index < larkvane::kParameterCount;
         require(written == valid, "a parameter text written for an invalid index, or not at all");
@@ -113,6 +116,17 @@ void randomRequest(Instance& instance, FuzzedDataProvider& data) {
     }
     if (textLimit(opcode) != 0) {
         requestText(instance, opcode, index, value, opt);
+        return;
+    }
+    if (opcode == vst::effEditGetRect) {
+        // The one request whose pointer is the host's slot for an answer: the editor's rectangle.
+        vst::ERect* rect = nullptr;
+        const intptr_t answer = instance.dispatch(opcode, index, value, &rect, opt);
+        require((answer == 1) == (rect != nullptr),
+                "effEditGetRect answered against its rectangle");
+        if (rect != nullptr) {
+            require(rect->right > rect->left && rect->bottom > rect->top, "an empty editor");
+        }
         return;
     }
     // Every other request gets a host text; only the two that take one may read it, none writes.

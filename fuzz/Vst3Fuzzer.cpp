@@ -8,6 +8,7 @@
 #include "core/StateChunk.h"
 #include "tools/host/Vst3Host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -227,6 +228,17 @@ void parameterRequests(const Vst3Instance& plugin, FuzzedDataProvider& data) {
             ++n;
         }
         fuzzhost::require(n <= 8, "a display text longer than 8 characters");
+        // A shown value in range, typed back as it is shown, keeps its text.
+        vst3::ParamValue confirmed = -1.0;
+        if (value >= 0.0 && value <= 1.0 &&
+            c->getParamValueByString(id, text + 1, confirmed) == vst3::kResultOk) {
+            vst3::TChar again[130] = {};
+            c->getParamStringByValue(id, confirmed, again);
+            fuzzhost::require(std::equal(text + 1, text + 1 + n + 1, again),
+                              "a shown text typed back shows another");
+        } else {
+            fuzzhost::require(!(value >= 0.0 && value <= 1.0), "a shown text was refused");
+        }
     }
     fuzzhost::require(text[0] == u'\xAAAA' && text[129] == u'\xAAAA', "a text written outside");
     std::u16string typed;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# ThreadSanitizer on the test where the audio thread processes while the user-interface thread
-# writes parameters, restores chunks and reads texts. Only the module and that test are built.
+# ThreadSanitizer on the tests where the audio thread processes while the user-interface thread
+# writes parameters, restores chunks and reads texts, or opens, idles and closes the editor.
+# Only the module and those tests are built.
 set -euo pipefail
 cd "${ROOT:-.}"
 . scripts/ci/common.bash

@@ -15,7 +15,8 @@ build_preset fuzz
 mkdir -p "$build/artifacts"
 
 scale=${LARKVANE_FUZZ_SCALE:-1}
-# Executions per target, fifteen to thirty seconds each on one core.
+# Executions per target, fifteen to thirty seconds each on one core: a check that the seeds and
+# the targets still hold, not a search. The long run on the robustness page is the search.
 declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000 [ports]=100000
   [clap]=8000 [vst3]=20000 [preset]=800000 [options]=20000 [editor]=3000)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
@@ -31,16 +32,21 @@ for target in session process chunk paths ports clap vst3 preset options editor;
   fuzzer="$build/fuzz/larkvane_fuzz_$target"
   log="$build/fuzz-$target.log"
   n=$((runs[$target] * scale))
+  rm -f "$log.coverage"
+  # The coverage pass runs every input again: it can fail too, and its finding goes where the
+  # run's do, never into the tree.
   if "$fuzzer" -runs="$n" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+    -artifact_prefix="$build/artifacts/$target-" "$work" "fuzz/corpus/$target" >"$log" 2>&1 &&
+    "$fuzzer" -runs=0 -print_coverage=1 -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$build/artifacts/$target-coverage-" "$work" "fuzz/corpus/$target" \
+      >"$log.coverage" 2>&1; then
     # Edges the corpus reaches after the run in the plug-in's own code (dsp/, core/, the
     # bindings), for each module apart. libFuzzer lists every function of every loaded module as
     # COVERED_FUNC or UNCOVERED_FUNC with "edges: reached/all". The VST module links the
     # libraries; the others (the plain build, which every target loads and the paths target
     # runs, and the LV2 and LADSPA modules of the ports target) are compiled on their own and
     # name their sources under NAME-module/. The parser targets count tools/render and tools/text.
-    coverage=$("$fuzzer" -runs=0 -print_coverage=1 "$work" "fuzz/corpus/$target" 2>&1 |
-      awk -v root="$source/" '
+    coverage=$(awk -v root="$source/" '
         /^(UN)?COVERED_FUNC: / {
           file = $NF
           if (index(file, root) != 1) next
@@ -74,10 +80,11 @@ for target in session process chunk paths ports clap vst3 preset options editor;
               printf "%s%s %d of %d", separator, label[modules[i]], reached[modules[i]], edges[modules[i]]
               separator = ", "
             }
-        }')
+        }' "$log.coverage")
     echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1); $coverage"
     passed=$((passed + 1))
   else
+    [ -s "$log.coverage" ] && log="$log.coverage"
     echo "$target: FAILED, see $log"
     grep -E 'invariant broken|ERROR|runtime error|SUMMARY|Test unit written' "$log" || tail -20 "$log"
     failed=$((failed + 1))

@@ -5,6 +5,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
 namespace larkvane {
 namespace {
 
@@ -43,6 +47,24 @@ TEST(PeakMeters, SkipsNanAndNullChannelsAndKeepsInfinity) {
     EXPECT_EQ(p.out[0], std::numeric_limits<float>::infinity());
     EXPECT_EQ(p.out[1], 0.0f);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The audio thread's mode is the host's: flush-to-zero and denormals-are-zero must not hide a
+// tiny peak, and a NaN sample must not raise the invalid flag in the host's mode.
+TEST(PeakMeters, MeasureInTheStandardModeAndHandTheHostsModeBack) {
+    PeakMeters meters;
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<float> in = {std::numeric_limits<float>::quiet_NaN(), tiny};
+    const unsigned int saved = _mm_getcsr();
+    const unsigned int hostMode = 0x1F80u | 0x8040u; // flags clear, FTZ and DAZ on
+    _mm_setcsr(hostMode);
+    meters.record(in.data(), in.data(), in.data(), in.data(), 2);
+    const unsigned int after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(after, hostMode);
+    EXPECT_EQ(meters.take().in[0], tiny);
+}
+#endif
 
 } // namespace
 } // namespace larkvane

@@ -6,6 +6,7 @@
 #include "ModuleInstance.h"
 #include "core/StateChunk.h"
 #include "tests/support/DefaultSetting.h"
+#include "tests/x11/EditorDisplay.h"
 #include "tools/host/ClapHost.h"
 #include "tools/host/Vst3Host.h"
 #ifdef LARKVANE_LIVE_APP
@@ -38,9 +39,18 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 std::atomic<long> locks{0};
+// When set, only this thread's calls count: an editor's own worker may allocate meanwhile.
+std::atomic<pthread_t> countedThread{};
+std::atomic<bool> oneThreadOnly{false};
+
+bool counted() {
+    return counting.load(std::memory_order_relaxed) &&
+           (!oneThreadOnly.load(std::memory_order_relaxed) ||
+            pthread_equal(countedThread.load(std::memory_order_relaxed), pthread_self()) != 0);
+}
 
 void countAllocation() {
-    if (counting.load(std::memory_order_relaxed)) {
+    if (counted()) {
         allocations.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -124,7 +134,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 #if !defined(ROBUST_SANITIZED)
 void countLock() {
-    if (counting.load(std::memory_order_relaxed)) {
+    if (counted()) {
         locks.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -214,8 +224,20 @@ class Window {
         locks = 0;
         counting = true;
     }
-    ~Window() { counting = false; }
-    void stop() { counting = false; }
+    ~Window() { stop(); }
+    void stop() {
+        counting = false;
+        oneThreadOnly = false;
+    }
+};
+
+// The same for the calling thread's calls alone.
+class ThisThreadWindow : public Window {
+  public:
+    ThisThreadWindow() {
+        countedThread = pthread_self();
+        oneThreadOnly = true;
+    }
 };
 
 TEST(AudioPathAllocation, TheCounterSeesTheModulesAllocations) {
@@ -285,6 +307,35 @@ TEST(AudioPathAllocation, ProcessingOnBothPathsNeitherAllocatesNorLocks) {
         EXPECT_EQ(total, 0);
         EXPECT_EQ(totalLocks, 0);
     }
+}
+
+// With the editor open (its meters fed from every block) the audio path still neither allocates
+// nor locks.
+using EditorOpenAllocation = larkvane::test::EditorDisplayTest;
+
+TEST_F(EditorOpenAllocation, ProcessingNeitherAllocatesNorLocks) {
+    const ModuleInstance plugin;
+    plugin.dispatch(vst::effMainsChanged, 0, 1);
+    ASSERT_EQ(plugin.dispatch(vst::effEditOpen, 0, 0, parentPointer()), 1);
+    plugin.dispatch(vst::effEditIdle);
+    StereoBuffer<float> inF(4096), outF(4096);
+    StereoBuffer<double> inD(4096), outD(4096);
+    fill(inF, 4096);
+    fill(inD, 4096);
+    long total = 0, totalLocks = 0;
+    for (const int32_t frames : kBlockSizes) {
+        ThisThreadWindow window;
+        plugin.process(inF.channels(), outF.channels(), frames);
+        plugin.process(inD.channels(), outD.channels(), frames);
+        plugin.process(outF.channels(), outF.channels(), frames);
+        window.stop();
+        total += allocations;
+        totalLocks += locks;
+        plugin.dispatch(vst::effEditIdle); // the meters read between blocks, as hosts do
+    }
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(totalLocks, 0);
+    EXPECT_EQ(plugin.dispatch(vst::effEditClose), 1);
 }
 
 // The user-interface requests that a host may send during audio claim no allocation either: the

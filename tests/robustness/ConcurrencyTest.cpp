@@ -4,6 +4,7 @@
 
 #include "ModuleInstance.h"
 #include "dsp/ParameterIndex.h"
+#include "tests/x11/EditorDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,41 @@ TEST(ConcurrentHost, ProcessingWhileTheUserInterfaceWritesAndReads) {
     // Whatever happened in between, the last restore is what the instance holds.
     plugin.restore(savedState);
     EXPECT_EQ(plugin.chunk(), savedState);
+}
+
+// Editor thread: the editor opened, idled and closed again and again, as a user opens and closes
+// a plug-in window while the track plays.
+void editorThread(const ModuleInstance& plugin, void* parent, const std::atomic<bool>& running,
+                  std::atomic<int>& rounds, bool& allOpened) {
+    while (running) {
+        allOpened = allOpened && plugin.dispatch(vst::effEditOpen, 0, 0, parent) == 1;
+        for (int idle = 0; idle < 4; ++idle) {
+            plugin.dispatch(vst::effEditIdle);
+        }
+        plugin.dispatch(vst::effEditClose);
+        ++rounds;
+    }
+}
+
+using ConcurrentEditor = larkvane::test::EditorDisplayTest;
+
+TEST_F(ConcurrentEditor, ProcessingWhileTheEditorOpensIdlesAndCloses) {
+    const ModuleInstance plugin;
+    plugin.setSampleRate(48000.0f);
+    plugin.dispatch(vst::effMainsChanged, 0, 1);
+    plugin.setParameter(0, 0.9f);
+    std::atomic<bool> running{true};
+    bool allFinite = true, allOpened = true;
+    std::atomic<int> rounds{0};
+    std::thread editor(editorThread, std::cref(plugin), parentPointer(), std::cref(running),
+                       std::ref(rounds), std::ref(allOpened));
+    std::thread audio(audioThread, std::cref(plugin), std::ref(running), std::cref(rounds),
+                      std::ref(allFinite));
+    audio.join();
+    editor.join();
+    EXPECT_TRUE(allFinite);
+    EXPECT_TRUE(allOpened);
+    EXPECT_TRUE(children(parent).empty());
 }
 
 // Two instances on two audio threads share nothing, so their outputs are those of one instance

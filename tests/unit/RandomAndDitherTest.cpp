@@ -54,6 +54,17 @@ TEST(RandomSeed, ThreadsDoNotShareTheGenerator) {
     EXPECT_EQ(seeds[0][1], seeds[1][1]);
 }
 
+// A thread whose generator is restarted makes instances as a new thread does.
+TEST(RandomSeed, RestartedThreadSeedsAsANewOne) {
+    onFreshThread([] {
+        auto earlier = test::makeInstance();
+        restartThreadGenerator();
+        auto first = test::makeInstance();
+        EXPECT_EQ(first->engineState().rngL, 4294967255u);
+        EXPECT_EQ(first->engineState().rngR, 4294948829u);
+    });
+}
+
 // Draw 25200 from the start is the first 0, which would give a zero state: it is drawn again.
 TEST(RandomSeed, ZeroDrawIsDrawnAgain) {
     onFreshThread([] {

@@ -1,6 +1,10 @@
 #include "EditorDisplay.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace larkvane::test {
 
@@ -71,6 +75,64 @@ std::vector<uint32_t> EditorDisplayTest::windowPixels(Window window, int width, 
     }
     XDestroyImage(image);
     return pixels;
+}
+
+namespace {
+
+// Where a window's (x, y) is on the screen.
+void screenPoint(Display* display, Window window, int x, int y, int& sx, int& sy) {
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &sx, &sy, &child);
+}
+
+} // namespace
+
+bool EditorDisplayTest::idleUntil(const std::function<bool()>& done,
+                                  const std::function<void()>& idle) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            return false;
+        }
+        idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool EditorDisplayTest::showsEventually(Window window, const editor::PixelBuffer& image,
+                                        const std::function<void()>& idle) const {
+    return idleUntil(
+        [&] { return windowPixels(window, image.width, image.height) == image.pixels; }, idle);
+}
+
+void EditorDisplayTest::drag(Window window, int x, int y, int dy) const {
+    int sx = 0, sy = 0;
+    screenPoint(display, window, x, y, sx, sy);
+    XTestFakeMotionEvent(display, 0, sx, sy, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+        XTestFakeMotionEvent(display, 0, sx, sy + dy * step / kSteps, CurrentTime);
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+void EditorDisplayTest::click(Window window, int x, int y) const {
+    int sx = 0, sy = 0;
+    screenPoint(display, window, x, y, sx, sy);
+    XTestFakeMotionEvent(display, 0, sx, sy, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+void EditorDisplayTest::key(unsigned long keysym) const {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
 }
 
 } // namespace larkvane::test

@@ -7,7 +7,10 @@
 // After gtest: Xlib's macros (None, Bool) break its headers.
 #include <X11/Xlib.h>
 
+#include "editor/PixelBuffer.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,19 @@ class EditorDisplayTest : public ::testing::Test {
     std::string windowName(Window window) const;
     // The window's pixels as 0x00RRGGBB, row-major.
     std::vector<uint32_t> windowPixels(Window window, int width, int height) const;
+
+    // Idles the editor until `window` shows `image` or a generous guard against a hang runs
+    // out (the editor's curves come from a worker of its own): true when it did.
+    bool showsEventually(Window window, const editor::PixelBuffer& image,
+                         const std::function<void()>& idle) const;
+    // Idles until `done` holds, with the same guard.
+    static bool idleUntil(const std::function<bool()>& done, const std::function<void()>& idle);
+    // A left-button drag from (x, y) of `window` by dy pixels, in steps, as a user makes one.
+    void drag(Window window, int x, int y, int dy) const;
+    // A click at (x, y) of `window`.
+    void click(Window window, int x, int y) const;
+    // `keysym` pressed and released.
+    void key(unsigned long keysym) const;
 
     static XvfbServer* server;
     Display* display = nullptr;

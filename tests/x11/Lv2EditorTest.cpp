@@ -6,9 +6,11 @@
 #include "Lv2UiHost.h"
 #include "ReferenceImage.h"
 
+#include "core/FactoryPresets.h"
 #include "core/ParameterTable.h"
 #include "core/PortedPlugin.h"
 #include "editor/Editor.h"
+#include "editor/Layout.h"
 
 #include <chrono>
 #include <thread>
@@ -95,8 +97,8 @@ TEST_F(Lv2EditorTest, ReportedValuesShowAndAreNeverWrittenBack) {
     host.portEvent(larkvane::kPortFirstControl, sizeof(float), 0, nullptr);
     EXPECT_EQ(host.idle(), 0);
     EXPECT_EQ(host.idle(), 0);
-    EXPECT_TRUE(host.takeCalls().empty()) << "a reported value came back as a change";
     expectShows(values);
+    EXPECT_TRUE(host.takeCalls().empty()) << "a reported value came back as a change";
 }
 
 TEST_F(Lv2EditorTest, RefusesWhatItCannotShow) {
@@ -129,6 +131,46 @@ TEST_F(Lv2EditorTest, WithNoOptionalFeatureItStillShows) {
     EXPECT_EQ(host.idle(), 0);
     EXPECT_TRUE(host.takeCalls().empty());
     expectShows(defaults());
+}
+
+// A drag: touch on, the values written to the port, touch off, in that order; the values echoed
+// back as a host does change nothing more.
+TEST_F(Lv2EditorTest, ADragIsTouchThenWritesThenRelease) {
+    constexpr int kOutput = 9;
+    constexpr uint32_t kPort = larkvane::kPortFirstControl + kOutput;
+    ASSERT_TRUE(host.open(parentId()));
+    host.idle();
+    host.takeCalls();
+    const larkvane::editor::Layout layout = larkvane::editor::makeLayout(
+        larkvane::editor::Editor::kDefaultWidth, larkvane::editor::Editor::kDefaultHeight, 1.0,
+        static_cast<int>(larkvane::kFactoryPresets.size()));
+    const larkvane::editor::Point knob = layout.controls[kOutput].knobCentre;
+    drag(host.widget(), static_cast<int>(knob.x), static_cast<int>(knob.y), -40);
+    std::vector<Lv2UiHost::Call> calls;
+    ASSERT_TRUE(idleUntil(
+        [&] {
+            const auto more = host.takeCalls();
+            calls.insert(calls.end(), more.begin(), more.end());
+            return !calls.empty() && calls.back().kind == Kind::TouchOff;
+        },
+        [&] { host.idle(); }));
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front().kind, Kind::TouchOn);
+    EXPECT_EQ(calls.front().port, kPort);
+    EXPECT_EQ(calls.back().port, kPort);
+    float last = larkvane::kParameterTable[kOutput].defaultValue;
+    for (std::size_t i = 1; i + 1 < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].kind, Kind::Write);
+        EXPECT_EQ(calls[i].port, kPort);
+        EXPECT_GT(calls[i].value, last);
+        last = calls[i].value;
+    }
+    // The host echoes the last value, as Ardour does: nothing is written again.
+    host.portEvent(kPort, sizeof last, 0, &last);
+    for (int i = 0; i < 5; ++i) {
+        host.idle();
+    }
+    EXPECT_TRUE(host.takeCalls().empty());
 }
 
 TEST_F(Lv2EditorTest, ManyOpenAndCloseInMixedOrder) {

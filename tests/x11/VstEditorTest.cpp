@@ -4,7 +4,9 @@
 #include "EditorDisplay.h"
 #include "ReferenceImage.h"
 
+#include "core/FactoryPresets.h"
 #include "editor/Editor.h"
+#include "editor/Layout.h"
 #include "tools/host/Module.h"
 #include "tools/host/PluginInstance.h"
 #include "vst/AEffect.h"
@@ -16,6 +18,8 @@
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -116,6 +120,90 @@ TEST_F(VstEditorTest, OpensIntoTheHostsWindowShowingTheEditorsImage) {
 
     EXPECT_EQ(plugin->dispatch(vst::effEditClose), 1);
     EXPECT_TRUE(editorWindows().empty());
+}
+
+// Where parameter `index`'s knob is in an editor of the default size at scale 1.
+larkvane::editor::Point knobOf(int index) {
+    const larkvane::editor::Layout layout = larkvane::editor::makeLayout(
+        larkvane::editor::Editor::kDefaultWidth, larkvane::editor::Editor::kDefaultHeight, 1.0,
+        static_cast<int>(larkvane::kFactoryPresets.size()));
+    return layout.controls[index].knobCentre;
+}
+
+// The host's calls as begin, the values, end for one parameter; empty when they are not that.
+std::vector<float> gestureValues(const std::vector<HostCall>& calls, int index) {
+    std::vector<float> values;
+    if (calls.size() < 2 || calls.front().opcode != vst::audioMasterBeginEdit ||
+        calls.back().opcode != vst::audioMasterEndEdit || calls.front().index != index ||
+        calls.back().index != index) {
+        return {};
+    }
+    for (std::size_t i = 1; i + 1 < calls.size(); ++i) {
+        if (calls[i].opcode != vst::audioMasterAutomate || calls[i].index != index) {
+            return {};
+        }
+        values.push_back(calls[i].opt);
+    }
+    return values;
+}
+
+TEST_F(VstEditorTest, ADragReachesTheHostAsAGestureAndLandsInTheSavedState) {
+    constexpr int kOutput = 9;
+    auto plugin = instance();
+    ASSERT_EQ(plugin->dispatch(vst::effEditOpen, 0, 0, parentPointer()), 1);
+    const Window window = editorWindows().at(0);
+    plugin->dispatch(vst::effEditIdle);
+    takeCalls();
+    const float before = plugin->getParameter(kOutput);
+    const larkvane::editor::Point knob = knobOf(kOutput);
+    drag(window, static_cast<int>(knob.x), static_cast<int>(knob.y), -40);
+    std::vector<HostCall> calls;
+    ASSERT_TRUE(idleUntil(
+        [&] {
+            const std::vector<HostCall> more = takeCalls();
+            calls.insert(calls.end(), more.begin(), more.end());
+            return !calls.empty() && calls.back().opcode == vst::audioMasterEndEdit;
+        },
+        [&] { plugin->dispatch(vst::effEditIdle); }))
+        << "no gesture ended";
+    const std::vector<float> values = gestureValues(calls, kOutput);
+    ASSERT_FALSE(values.empty()) << "not begin, values, end on Output";
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "an upward drag raises it";
+    EXPECT_GT(values.back(), before);
+    EXPECT_EQ(plugin->getParameter(kOutput), values.back());
+    // The saved state holds it: a fresh instance restored from it shows the same value.
+    auto restored = instance();
+    restored->setChunk(plugin->chunk());
+    EXPECT_EQ(restored->getParameter(kOutput), values.back());
+    plugin->dispatch(vst::effEditClose);
+}
+
+TEST_F(VstEditorTest, AnArrowKeyOnTheClickedControlIsAGestureToo) {
+    constexpr int kCompres = 0;
+    auto plugin = instance();
+    ASSERT_EQ(plugin->dispatch(vst::effEditOpen, 0, 0, parentPointer()), 1);
+    const Window window = editorWindows().at(0);
+    plugin->dispatch(vst::effEditIdle);
+    const float before = plugin->getParameter(kCompres);
+    const larkvane::editor::Point knob = knobOf(kCompres);
+    click(window, static_cast<int>(knob.x), static_cast<int>(knob.y));
+    // The click focuses the control once the editor has seen it: its gesture has ended.
+    ASSERT_TRUE(idleUntil(
+        [&] {
+            const std::vector<HostCall> calls = takeCalls();
+            return !calls.empty() && calls.back().opcode == vst::audioMasterEndEdit;
+        },
+        [&] { plugin->dispatch(vst::effEditIdle); }));
+    key(XK_Up);
+    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(kCompres) != before; },
+                          [&] { plugin->dispatch(vst::effEditIdle); }))
+        << "the key changed nothing";
+    const std::vector<HostCall> calls = takeCalls();
+    const std::vector<float> values = gestureValues(calls, kCompres);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_GT(values[0], before);
+    EXPECT_EQ(plugin->getParameter(kCompres), values[0]);
+    plugin->dispatch(vst::effEditClose);
 }
 
 TEST_F(VstEditorTest, KeysTheEditorDoesNotUseGoBackToTheHost) {

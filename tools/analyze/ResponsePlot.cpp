@@ -49,11 +49,6 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_dest
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 } // namespace
 
-bool knownPictureName(const std::string& path) {
-    const std::string ext = text::lowercase(text::fileExtension(path));
-    return ext == "png" || ext == "svg" || ext == "pdf";
-}
-
 PictureSize pictureSize(const std::vector<MeasuredSetting>& settings) {
     int captions = 0;
     for (const MeasuredSetting& s : settings) {

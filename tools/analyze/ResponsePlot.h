@@ -16,8 +16,6 @@ struct PictureSize {
 // The caption grows by one block per setting; everything above it keeps its size.
 PictureSize pictureSize(const std::vector<MeasuredSetting>& settings);
 
-bool knownPictureName(const std::string& path);
-
 // The picture's bytes: PNG, or SVG or PDF when `path` ends so; false with a message for any
 // other name. `heading` names what was measured, above the panels.
 bool drawPicture(const std::string& path, const std::string& heading,
