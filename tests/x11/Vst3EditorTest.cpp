@@ -4,13 +4,9 @@
 
 #include "EditorDisplay.h"
 
-#include "core/FactoryPresets.h"
 #include "editor/Editor.h"
-#include "editor/Layout.h"
 #include "tools/host/Vst3Host.h"
 #include "vst3/Vst3View.h"
-
-#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -274,18 +270,7 @@ TEST_F(Vst3EditorTest, ADragReachesTheHostAsOneGestureAndLandsInTheSavedState) {
 
     constexpr std::size_t kDragged = 3; // Mid
     const double before = plugin->controller()->getParamNormalized(static_cast<ParamID>(kDragged));
-    const larkvane::editor::Layout layout =
-        larkvane::editor::makeLayout(Editor::kDefaultWidth, Editor::kDefaultHeight, 1.0,
-                                     static_cast<int>(larkvane::kFactoryPresets.size()));
-    const auto& knob = layout.controls[kDragged].knobCentre;
-    const int x = static_cast<int>(knob.x), y = static_cast<int>(knob.y);
-    XTestFakeMotionEvent(display, 0, x, y, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    for (int step = 1; step <= 4; ++step) {
-        XTestFakeMotionEvent(display, 0, x, y - 10 * step, 0);
-    }
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XSync(display, False);
+    dragKnobUp(static_cast<int>(kDragged), 4, 10);
     // The events are the run loop's to deliver; the count only guards against a hang.
     for (int tries = 0; tries < 2000; ++tries) {
         frame.runLoop.turn();
