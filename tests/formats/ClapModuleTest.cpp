@@ -168,7 +168,7 @@ TEST(ClapRender, MatchesTheVstModuleWithEventsInsideBlocks) {
 TEST(ClapRender, EightChangesInOneBlockMatchTheParts) {
     ClapBlock block{2048};
     for (uint32_t k = 0; k < 8; ++k) {
-        block.changes.push_back({100 + 240 * k, k % 10, 0.1 * k});
+        block.changes.push_back({100 + 240 * k, k % kParameters, 0.1 * k});
     }
     expectSame(clapDifferences({44100.0, false, 0, {block, {64}}}));
     expectSame(clapDifferences({44100.0, true, 0, {block, {64}}}));

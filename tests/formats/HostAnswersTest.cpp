@@ -6,6 +6,7 @@
 #include "ClapScript.h"
 #include "ClapStream.h"
 #include "FormatModules.h"
+#include "core/StateChunk.h"
 #include "dsp/ParameterIndex.h"
 #include "tests/support/BitView.h"
 #include "tests/support/FreshThread.h"
@@ -303,11 +304,13 @@ struct StreamCase {
 
 // Exactly one chunk, however the stream cuts it, is a state; a shorter or longer stream, or one
 // that fails within the chunk, is not. Both formats with streams answer alike.
+constexpr std::size_t kChunk = larkvane::kChunkSize;
 constexpr StreamCase kStreams[] = {
-    {40, 40, SIZE_MAX, true}, {40, 1, SIZE_MAX, true},  {40, 7, SIZE_MAX, true},
-    {0, 40, SIZE_MAX, false}, {39, 1, SIZE_MAX, false}, {41, 40, SIZE_MAX, false},
-    {41, 1, SIZE_MAX, false}, {80, 8, SIZE_MAX, false}, {40, 5, 20, false},
-    {40, 8, 0, false},
+    {kChunk, kChunk, SIZE_MAX, true}, {kChunk, 1, SIZE_MAX, true},
+    {kChunk, 7, SIZE_MAX, true},      {0, kChunk, SIZE_MAX, false},
+    {kChunk - 1, 1, SIZE_MAX, false}, {kChunk + 1, kChunk, SIZE_MAX, false},
+    {kChunk + 1, 1, SIZE_MAX, false}, {2 * kChunk, 8, SIZE_MAX, false},
+    {kChunk, 5, kChunk / 2, false},   {kChunk, 8, 0, false},
 };
 
 TEST(HostAnswers, StateIsExactlyOneChunkInEveryStreamingFormat) {

@@ -2,6 +2,7 @@
 // with a null pointer where a buffer was due.
 
 #include "HostHarness.h"
+#include "core/StateChunk.h"
 #include "tests/support/UnusualValues.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 namespace hosttest {
 namespace {
+
+constexpr auto kChunk = static_cast<intptr_t>(larkvane::kChunkSize);
 
 struct CanDoCase {
     const char* text;
@@ -88,7 +91,7 @@ void expectFits(const Instance& instance, const TextRequest& r, const std::strin
 
 TEST(TextLimits, EveryTextFitsItsBuffer) {
     Instance instance;
-    for (int32_t i = 0; i < 10; ++i) {
+    for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
         for (const TextRequest& r : kTextRequests) {
             TextRequest atIndex = r;
             if (r.opcode != vst::effGetEffectName && r.opcode != vst::effGetVendorString &&
@@ -114,7 +117,7 @@ TEST(TextLimits, IdentityTextsLeaveTheRestOfALargeBufferAlone) {
 TEST(TextLimits, DisplayOfAnyValueFits) {
     Instance instance;
     for (float v : larkvane::test::kUnusualParameterValues) {
-        for (int32_t i = 0; i < 10; ++i) {
+        for (int32_t i = 0; i < larkvane::kParameterCount; ++i) {
             instance.effect()->setParameter(instance.effect(), i, v);
             expectFits(instance, {"display", vst::effGetParamDisplay, i, 8},
                        " value " + std::to_string(v));
@@ -205,8 +208,8 @@ const NullRequest kNullRequests[] = {
     {"effCanDo", vst::effCanDo, 0, 0, -1},
     {"effGetChunk bank", vst::effGetChunk, 0, 0, 0},
     {"effGetChunk program", vst::effGetChunk, 1, 0, 0},
-    {"effSetChunk bank", vst::effSetChunk, 0, 40, 0},
-    {"effSetChunk program", vst::effSetChunk, 1, 40, 0},
+    {"effSetChunk bank", vst::effSetChunk, 0, kChunk, 0},
+    {"effSetChunk program", vst::effSetChunk, 1, kChunk, 0},
 };
 
 TEST(NullPointers, IgnoredWithTheUsualAnswer) {

@@ -19,6 +19,8 @@ namespace {
 
 enum class Pointer { none, text, chunkOut, chunkIn };
 
+constexpr auto kChunk = static_cast<intptr_t>(larkvane::kChunkSize);
+
 struct Request {
     const char* name;
     int32_t opcode;
@@ -52,10 +54,10 @@ const Request kRequests[] = {
     {"effEditClose", vst::effEditClose, 0, 0, Pointer::none, 0, 1},
     {"effEditIdle", vst::effEditIdle, 0, 0, Pointer::none, 0, 0},
     {"effIdentify", vst::effIdentify, 0, 0, Pointer::none, 0, 0x4E764566},
-    {"effGetChunk bank", vst::effGetChunk, 0, 0, Pointer::chunkOut, 0, 40},
-    {"effGetChunk program", vst::effGetChunk, 1, 0, Pointer::chunkOut, 0, 40},
-    {"effSetChunk bank", vst::effSetChunk, 0, 40, Pointer::chunkIn, 0, 0},
-    {"effSetChunk program", vst::effSetChunk, 1, 40, Pointer::chunkIn, 0, 0},
+    {"effGetChunk bank", vst::effGetChunk, 0, 0, Pointer::chunkOut, 0, kChunk},
+    {"effGetChunk program", vst::effGetChunk, 1, 0, Pointer::chunkOut, 0, kChunk},
+    {"effSetChunk bank", vst::effSetChunk, 0, kChunk, Pointer::chunkIn, 0, 0},
+    {"effSetChunk program", vst::effSetChunk, 1, kChunk, Pointer::chunkIn, 0, 0},
     {"effCanBeAutomated 0", vst::effCanBeAutomated, 0, 0, Pointer::none, 0, 1},
     {"effCanBeAutomated 9", vst::effCanBeAutomated, 9, 0, Pointer::none, 0, 1},
     {"effCanBeAutomated -1", vst::effCanBeAutomated, -1, 0, Pointer::none, 0, 1},

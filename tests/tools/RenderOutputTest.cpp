@@ -392,6 +392,9 @@ TEST(Feedback, ProgressBarOnATerminalOnly) {
     const std::string shown = onTerminal({folder.file("in.wav"), "-o", folder.file("a.wav")});
     EXPECT_NE(shown.find("100%"), std::string::npos) << shown;
     EXPECT_NE(shown.find('\r'), std::string::npos) << shown;
+    // The time taken and an estimate of the time left, as sox and ffmpeg show them.
+    EXPECT_NE(shown.find(" elapsed, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
     EXPECT_NE(shown.find(folder.file("in.wav") + " -> " + folder.file("a.wav")), std::string::npos)
         << shown;
     EXPECT_EQ(onTerminal({"--quiet", folder.file("in.wav"), "-o", folder.file("b.wav")}), "");
