@@ -48,8 +48,8 @@ void idleWithNothingChanged(benchmark::State& state) {
 }
 BENCHMARK(idleWithNothingChanged)->Unit(benchmark::kMicrosecond);
 
-// One value moved by the host, as automation moves it: its control and the preset's name are
-// drawn again (the curves follow from the worker later, not timed here).
+// One value moved by the host, as automation moves it: its control is drawn again (the curves
+// follow from the worker later, not timed here).
 void oneControlChanged(benchmark::State& state) {
     Values host;
     Editor editor(host, nullptr);
@@ -58,7 +58,7 @@ void oneControlChanged(benchmark::State& state) {
     editor.draw();
     bool up = false;
     for (auto _ : state) {
-        host.values[kMid] = up ? 0.6f : 0.5f;
+        host.values[kMid] = up ? 0.6f : 0.55f;
         up = !up;
         editor.idle();
         benchmark::DoNotOptimize(editor.draw());

@@ -45,9 +45,10 @@ bool cancelled(ToneCancel cancel) {
 // on across steps, so a step changes only the frequency or level and the filters settle quickly.
 class ToneDriver {
   public:
-    ToneDriver(ToneTarget& target, const TonePlanOptions& options, const ToneMaths& maths)
+    ToneDriver(ToneTarget& target, const TonePlanOptions& options, const ToneMaths& maths,
+               ToneCancel cancel = nullptr)
         : target_(target), rate_(options.sampleRate), doublePath_(options.doublePath),
-          maths_(maths) {
+          maths_(maths), cancel_(cancel) {
         target_.start(rate_, kBlockFrames);
     }
 
@@ -57,7 +58,8 @@ class ToneDriver {
         std::vector<double> captured;
         captured.reserve(plan.frames);
         const std::size_t total = settle + plan.frames;
-        for (std::size_t done = 0; done < total;) {
+        // A cancelled run stops within a block; what it captured is then thrown away.
+        for (std::size_t done = 0; done < total && !cancelled(cancel_);) {
             const std::size_t count = std::min<std::size_t>(kBlockFrames, total - done);
             for (std::size_t i = 0; i < count; ++i) {
                 const double n = static_cast<double>(done + i);
@@ -99,6 +101,7 @@ class ToneDriver {
     float rate_;
     bool doublePath_;
     const ToneMaths& maths_;
+    ToneCancel cancel_;
     double phase_ = 0.0;
     double input_[kBlockFrames] = {};
     double output_[kBlockFrames] = {};
@@ -182,7 +185,7 @@ double toDecibels(double amplitude, const ToneMaths& maths) {
 
 std::vector<ResponsePoint> measureResponse(ToneTarget& target, const TonePlanOptions& options,
                                            const ToneMaths& maths, ToneCancel cancel) {
-    ToneDriver driver(target, options, maths);
+    ToneDriver driver(target, options, maths, cancel);
     const double amplitude = maths.pow(10.0, options.responseLevelDbfs / 20.0);
     const double rate = options.sampleRate;
     const double top = std::min(kHighestFrequency, rate * 0.475); // clear of Nyquist
@@ -201,7 +204,11 @@ std::vector<ResponsePoint> measureResponse(ToneTarget& target, const TonePlanOpt
             planTone(wanted, rate, options.responseMinCycles, options.responseMinSeconds);
         const double settle = (k == 0 ? options.preRollSeconds : options.responseSettleSeconds) +
                               options.responseSettleCycles / plan.frequency;
-        const ToneLevels levels = measureTone(driver.play(plan, amplitude, settle), plan, maths);
+        const std::vector<double> captured = driver.play(plan, amplitude, settle);
+        if (cancelled(cancel)) {
+            break;
+        }
+        const ToneLevels levels = measureTone(captured, plan, maths);
         points.push_back(
             {plan.frequency, toDecibels(levels.fundamental, maths) - options.responseLevelDbfs});
     }
@@ -229,18 +236,18 @@ TransferPoint measureNote(ToneTarget& fresh, double level, const TonePlanOptions
 
 std::vector<TransferPoint> measureSweep(ToneTarget& target, const TonePlanOptions& options,
                                         const ToneMaths& maths, ToneCancel cancel) {
-    ToneDriver driver(target, options, maths);
+    ToneDriver driver(target, options, maths, cancel);
     const TonePlan plan = transferPlan(options);
     std::vector<TransferPoint> points;
     for (const double level : transferLevels(options)) {
-        if (cancelled(cancel)) {
-            break;
-        }
         const double settle =
             level == kTransferLowestDbfs ? options.preRollSeconds : options.stepSettleSeconds;
         const double amplitude = maths.pow(10.0, level / 20.0);
-        points.push_back(transferPoint(
-            level, measureTone(driver.play(plan, amplitude, settle), plan, maths), maths));
+        const std::vector<double> captured = driver.play(plan, amplitude, settle);
+        if (cancelled(cancel)) {
+            break;
+        }
+        points.push_back(transferPoint(level, measureTone(captured, plan, maths), maths));
     }
     return points;
 }

@@ -51,11 +51,35 @@ void Editor::State::setSize(int width, int height) {
     for (int c = 0; c < 4; ++c) {
         meterPixels[c] = meterBarPixels(c);
     }
+    // What was marked or drawn on the old size lies partly outside the new one.
+    dirty.clear();
+    changed = {};
     invalidateAll();
 }
 
 void Editor::State::invalidate(const PixelRect& rect) {
-    dirty = unite(dirty, intersect(rect, {0, 0, buffer.width, buffer.height}));
+    const PixelRect r = intersect(rect, {0, 0, buffer.width, buffer.height});
+    if (r.empty()) {
+        return;
+    }
+    // Apart, far-off changes (a knob and the preset's name) cost only their own pixels; past a
+    // few, one rectangle round them all.
+    for (PixelRect& d : dirty) {
+        if (!intersect(d, r).empty()) {
+            d = unite(d, r);
+            return;
+        }
+    }
+    constexpr std::size_t kMostApart = 8;
+    if (dirty.size() < kMostApart) {
+        dirty.push_back(r);
+        return;
+    }
+    PixelRect all = r;
+    for (const PixelRect& d : dirty) {
+        all = unite(all, d);
+    }
+    dirty = {all};
 }
 
 void Editor::State::invalidate(const Box& box) {
@@ -545,13 +569,17 @@ void Editor::idle() {
 
 bool Editor::draw() {
     State& st = *state_;
-    st.changed = st.dirty;
+    st.changed = {};
     if (st.dirty.empty()) {
         return false;
     }
-    Canvas canvas(st.buffer, st.dirty);
-    st.paint(canvas);
-    st.dirty = {};
+    Canvas canvas(st.buffer, st.dirty.front());
+    for (const PixelRect& r : st.dirty) {
+        canvas.setClip(r);
+        st.paint(canvas);
+        st.changed = unite(st.changed, r);
+    }
+    st.dirty.clear();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace larkvane::editor {
 
@@ -23,8 +24,8 @@ struct Editor::State {
     PixelBuffer buffer;
     Layout layout;
     Font font;
-    PixelRect dirty;   // what the next draw repaints
-    PixelRect changed; // what the last draw repainted
+    std::vector<PixelRect> dirty; // what the next draw repaints
+    PixelRect changed;            // what the last draw repainted
 
     ParameterValues values{}; // as the host holds them (or as just sent to it)
     SettingFigures figures{};

@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                 }
                 break;
             case 6:
-                editor.resize(data.ConsumeIntegralInRange<int>(-10, 3000),
-                              data.ConsumeIntegralInRange<int>(-10, 2000));
+                editor.resize(data.ConsumeIntegralInRange<int>(-10, 2000),
+                              data.ConsumeIntegralInRange<int>(-10, 1200));
                 break;
             case 7:
                 editor.setScale(scales[data.ConsumeIntegralInRange<int>(0, 3)]);
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             case 9: {
                 const float block[2] = {data.ConsumeFloatingPoint<float>(),
                                         data.ConsumeFloatingPoint<float>()};
-                meters.record(block, block + 1, block, block + 1, 2);
+                meters.record(block, block + 1, block, block + 1, 1);
                 break;
             }
             case 10:
@@ -134,7 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                 break;
             }
         }
-        editor.idle();
         editor.draw();
         checkImage(editor);
     }

@@ -48,5 +48,21 @@ TEST(EditorSize, DrawsOnlyWhenSomethingChanged) {
     EXPECT_TRUE(editor.changedRect().empty());
 }
 
+// What was marked on the old size must not be reported on the new, smaller one.
+TEST(EditorSize, AfterAResizeTheChangedRectangleLiesInTheNewImage) {
+    test::FakeHost host;
+    Editor editor(host, nullptr, 2.0);
+    editor.draw();
+    editor.wheel(1300, 700, 1.0f, 0); // a control near the far corner
+    editor.resize(1200, 720);
+    EXPECT_TRUE(editor.changedRect().empty());
+    ASSERT_TRUE(editor.draw());
+    const PixelRect c = editor.changedRect();
+    EXPECT_EQ(c.x, 0);
+    EXPECT_EQ(c.y, 0);
+    EXPECT_EQ(c.width, editor.width());
+    EXPECT_EQ(c.height, editor.height());
+}
+
 } // namespace
 } // namespace larkvane::editor
