@@ -294,7 +294,7 @@ tresult LarkvaneComponent::getParamValueByString(ParamID id, TChar* text, ParamV
     if (!typedValue(*parameter, ascii, &typed)) {
         return kResultFalse;
     }
-    value = typed;
+    value = hostDoubleFromFloat(typed);
     return kResultOk;
 }
 
@@ -310,7 +310,9 @@ ParamValue LarkvaneComponent::plainParamToNormalized(ParamID id, ParamValue plai
 }
 
 ParamValue LarkvaneComponent::getParamNormalized(ParamID id) {
-    return findParameterById(id) != nullptr ? core_.getParameter(static_cast<int32_t>(id)) : 0.0;
+    return findParameterById(id) != nullptr
+               ? hostDoubleFromFloat(core_.getParameter(static_cast<int32_t>(id)))
+               : 0.0;
 }
 
 // Stored as the float a VST 2.4 host would set, whatever it is.

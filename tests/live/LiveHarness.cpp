@@ -60,8 +60,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args,
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
-        // Ends with the test, however the test ends.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Ends with the test, however the test ends: SIGKILL, since a freewheeling jackd whose
+        // clients died may never act on SIGTERM, and would hold its server slot.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) {
             _exit(127);
         }
@@ -225,7 +226,7 @@ JackServer::~JackServer() {
 void JackServer::kill() {
     if (process_ != nullptr && process_->running()) {
         ::kill(process_->pid(), SIGTERM);
-        process_->wait(std::chrono::seconds(10));
+        process_->wait(std::chrono::seconds(5));
     }
 }
 
