@@ -39,7 +39,7 @@ bool parameterValue(const clap::Plugin* plugin, clap::Id id, double* value) {
     if (instance == nullptr || findParameterById(id) == nullptr || value == nullptr) {
         return false;
     }
-    *value = instance->core().getParameter(static_cast<int32_t>(id));
+    *value = hostDoubleFromFloat(instance->core().getParameter(static_cast<int32_t>(id)));
     return true;
 }
 
@@ -57,14 +57,14 @@ bool textToValue(const clap::Plugin*, clap::Id id, const char* display, double* 
     if (parameter == nullptr || value == nullptr || !typedValue(*parameter, display, &typed)) {
         return false;
     }
-    *value = typed;
+    *value = hostDoubleFromFloat(typed);
     return true;
 }
 
 void flushEvents(const clap::Plugin* plugin, const clap::InputEvents* in,
-                 const clap::OutputEvents*) {
+                 const clap::OutputEvents* out) {
     if (ClapPlugin* instance = ClapPlugin::of(plugin)) {
-        instance->flush(in);
+        instance->flush(in, out);
     }
 }
 

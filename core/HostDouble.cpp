@@ -19,4 +19,9 @@ float floatFromHostDouble(double value) noexcept {
     return static_cast<float>(value);
 }
 
+double hostDoubleFromFloat(float value) noexcept {
+    const StandardFloatingPointMode mode;
+    return static_cast<double>(value);
+}
+
 } // namespace larkvane

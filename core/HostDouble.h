@@ -8,4 +8,8 @@ namespace larkvane {
 // thread gets its own mode back. Beyond the float range it becomes an infinity; NaN stays NaN.
 float floatFromHostDouble(double value) noexcept;
 
+// The reverse, for a value handed back as a double: the float exactly, a subnormal one too, where
+// a thread that takes subnormals for zero would widen it to zero.
+double hostDoubleFromFloat(float value) noexcept;
+
 } // namespace larkvane

@@ -2,7 +2,8 @@
 # Cross-builds larkvane.dll, the VST3 bundle's larkvane.vst3 and larkvane.clap with MinGW-w64 and
 # checks their exports: exactly VSTPluginMain and main, one function under both names; exactly
 # GetPluginFactory, ModuleEntry and ModuleExit; exactly clap_entry. None needs a MinGW runtime
-# DLL beside it.
+# DLL beside it. Then the VST 2.4 editor in a Windows host of our own under wine, on a private
+# Xvfb: a child of the host's window, named, at its size, 300 opens and closes.
 set -euo pipefail
 export LC_ALL=C
 cd "${ROOT:-.}"
@@ -35,5 +36,28 @@ check_exports "$build/larkvane.dll" "VSTPluginMain main " 1
 check_exports "$build/larkvane.vst3/Contents/x86_64-win/larkvane.vst3" \
   "GetPluginFactory ModuleEntry ModuleExit " 3
 check_exports "$build/larkvane.clap" "clap_entry " 1
+
+for tool in wine wineserver Xvfb; do
+  command -v "$tool" >/dev/null || { echo "error: $tool missing (scripts/install-deps)" >&2; exit 1; }
+done
+wine_out=$(mktemp -d "${TMPDIR:-/tmp}/larkvane-wine-editor.XXXXXX")
+export WINEPREFIX=$wine_out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=../hosts/xvfb.bash
+. scripts/hosts/xvfb.bash
+cleanup_wine() {
+  [ ! -d "$WINEPREFIX" ] || wineserver -k 2>/dev/null || true
+  xvfb_stop
+  rm -rf "$wine_out"
+}
+trap cleanup_wine EXIT
+if xvfb_start 1280x800x24 "$wine_out/xvfb.log"; then
+  status=0
+  editor_check=$(timeout 300 wine "$build/larkvane-editor-check.exe" "$build/larkvane.dll" 2>&1) ||
+    status=$?
+  printf '%s\n' "$editor_check" | sed 's/^/  /'
+  check "larkvane.dll: editor under wine" "$status" 0
+else
+  check "larkvane.dll: editor under wine" "no Xvfb" "an Xvfb"
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -52,4 +52,5 @@ ROOT=$PWD LARKVANE_RENDER=$PWD/$build/larkvane-render LARKVANE_LV2_BUNDLE=$home/
   LARKVANE_CLAP=$home/.clap/larkvane.clap LARKVANE_IDENTITY=$PWD/$build/larkvane-identity.env \
   LARKVANE_MODULE_ANSWERS=$PWD/$build/tests/formats/larkvane_module_answers \
   LARKVANE_SCREENSHOTS=$PWD/$build/host-screenshots \
+  LARKVANE_KNOB_POSITION=$PWD/$build/tests/x11/larkvane_knob_position \
   scripts/host-check "$home/.vst/larkvane.so"

@@ -1,7 +1,8 @@
 // The answers every binding gives a host, asked of each built module through its own entry, so
 // the formats cannot drift apart: display and typed texts, host doubles as floats, port names,
 // latency, tail and silence. Hosts call from threads in any floating-point mode, so each rule is
-// also asked from threads that round another way, and each such thread must get its mode back.
+// also asked from threads that round another way or take subnormals for zero, and each such thread
+// must get its mode back.
 
 #include "ClapScript.h"
 #include "ClapStream.h"
@@ -25,6 +26,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace formattest {
 namespace {
 
@@ -37,26 +42,48 @@ using larkvane::test::bitsOf;
 constexpr uint32_t kParameters = larkvane::kParameterCount;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-struct RoundingMode {
+struct HostMode {
     const char* name;
-    int mode;
+    int rounding;
+    bool subnormalsAreZero; // flush-to-zero and denormals-are-zero, where the machine has them
 };
 
-constexpr RoundingMode kHostModes[] = {
-    {"to nearest", FE_TONEAREST},
-    {"upwards", FE_UPWARD},
-    {"downwards", FE_DOWNWARD},
-    {"towards zero", FE_TOWARDZERO},
+constexpr HostMode kHostModes[] = {
+    {"rounding to nearest", FE_TONEAREST, false},
+    {"rounding upwards", FE_UPWARD, false},
+    {"rounding downwards", FE_DOWNWARD, false},
+    {"rounding towards zero", FE_TOWARDZERO, false},
+    {"taking subnormals for zero", FE_TONEAREST, true},
 };
 
-// Runs `ask` on a fresh thread in the given rounding mode, as a host's thread might be, and checks
-// that the thread still has that mode when the plug-in is done.
-template <typename Ask> void onHostThread(const RoundingMode& mode, Ask ask) {
-    SCOPED_TRACE(testing::Message() << "a host thread rounding " << mode.name);
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr uint32_t kSubnormalsAreZero = 0x8040; // MXCSR flush-to-zero and denormals-are-zero
+// The control bits, without the flags of exceptions raised so far.
+uint32_t controlBits() {
+    return _mm_getcsr() & 0xFFC0u;
+}
+void takeSubnormalsForZero(bool on) {
+    _mm_setcsr(on ? _mm_getcsr() | kSubnormalsAreZero : _mm_getcsr() & ~kSubnormalsAreZero);
+}
+#else
+uint32_t controlBits() {
+    return 0;
+}
+void takeSubnormalsForZero(bool) {}
+#endif
+
+// Runs `ask` on a fresh thread in the given mode, as a host's thread might be, and checks that
+// the thread still has that mode when the plug-in is done.
+template <typename Ask> void onHostThread(const HostMode& mode, Ask ask) {
+    SCOPED_TRACE(testing::Message() << "a host thread " << mode.name);
     larkvane::test::onFreshThread([&] {
-        ASSERT_EQ(std::fesetround(mode.mode), 0);
+        ASSERT_EQ(std::fesetround(mode.rounding), 0);
+        takeSubnormalsForZero(mode.subnormalsAreZero);
+        const uint32_t control = controlBits();
         ask();
-        EXPECT_EQ(std::fegetround(), mode.mode) << "the host's mode was not handed back";
+        EXPECT_EQ(std::fegetround(), mode.rounding) << "the host's rounding was not handed back";
+        EXPECT_EQ(controlBits(), control) << "the host's mode was not handed back";
+        takeSubnormalsForZero(false);
         std::fesetround(FE_TONEAREST);
     });
 }
@@ -65,6 +92,7 @@ template <typename Ask> void onHostThread(const RoundingMode& mode, Ask ask) {
 struct HostValue {
     double value;
     float nearest;
+    double widened; // the nearest float as a double
 };
 
 float nearestFloat(double value) {
@@ -81,11 +109,11 @@ float nearestFloat(double value) {
 std::vector<HostValue> hostValues() {
     std::vector<HostValue> values;
     for (int k = 0; k <= 1000; ++k) {
-        values.push_back({k / 1000.0, nearestFloat(k / 1000.0)});
+        values.push_back({k / 1000.0, nearestFloat(k / 1000.0), nearestFloat(k / 1000.0)});
     }
     for (const double v : {0.7, 1e-40, -1e-40, 1e-320, -0.0, 1.0000000001, -0.3, 2.5, 123456.789,
                            1e300, -1e300, kInfinity, -kInfinity}) {
-        values.push_back({v, nearestFloat(v)});
+        values.push_back({v, nearestFloat(v), nearestFloat(v)});
     }
     return values;
 }
@@ -125,7 +153,7 @@ TEST(HostAnswers, EveryBindingShowsOneText) {
             expected.push_back(vst.parameterDisplay(0));
         }
     });
-    for (const RoundingMode& mode : kHostModes) {
+    for (const HostMode& mode : kHostModes) {
         onHostThread(mode, [&] {
             TextHosts hosts;
             for (std::size_t i = 0; i < values.size(); ++i) {
@@ -147,7 +175,7 @@ TEST(HostAnswers, EveryBindingShowsOneText) {
 // A user who confirms the text a host shows, by pressing Enter in its value box, keeps it: for
 // every k/1000 of every parameter, in both bindings that read texts, and both give one value.
 TEST(HostAnswers, AShownTextConfirmedKeepsItsValue) {
-    for (const RoundingMode& mode : {kHostModes[0], kHostModes[1]}) {
+    for (const HostMode& mode : {kHostModes[0], kHostModes[1], kHostModes[4]}) {
         onHostThread(mode, [&] {
             TextHosts hosts;
             int moved = 0;
@@ -201,7 +229,7 @@ constexpr TypedCase kTyped[] = {
 };
 
 TEST(HostAnswers, TypedTextsClampAndRefuseAlikeInEveryBinding) {
-    for (const RoundingMode& mode : kHostModes) {
+    for (const HostMode& mode : kHostModes) {
         onHostThread(mode, [&] {
             TextHosts hosts;
             for (const TypedCase& c : kTyped) {
@@ -224,7 +252,7 @@ TEST(HostAnswers, TypedTextsClampAndRefuseAlikeInEveryBinding) {
 // the float a VST 2.4 host would store.
 TEST(HostAnswers, HostDoublesAreStoredAsTheirNearestFloat) {
     const std::vector<HostValue> values = hostValues();
-    for (const RoundingMode& mode : kHostModes) {
+    for (const HostMode& mode : kHostModes) {
         onHostThread(mode, [&] {
             Vst3Instance vst3(LARKVANE_VST3_MODULE);
             vst3.start(44100.0, vst3::kSample32, 64);
@@ -237,8 +265,9 @@ TEST(HostAnswers, HostDoublesAreStoredAsTheirNearestFloat) {
             float* clapOutputs[2] = {outputs[0], outputs[1]};
             ClapEventList events;
             for (const HostValue& v : values) {
-                const auto stored = [&](double got) { return bitsOf(static_cast<float>(got)); };
-                const uint32_t expected = bitsOf(v.nearest);
+                // Compared as the doubles handed back: this thread may take subnormals for zero.
+                const auto stored = [](double got) { return bitsOf(got); };
+                const uint64_t expected = bitsOf(v.widened);
                 vst3.controller()->setParamNormalized(1, v.value);
                 EXPECT_EQ(stored(vst3.controller()->getParamNormalized(1)), expected)
                     << "VST3 set, " << v.value;
@@ -259,7 +288,7 @@ TEST(HostAnswers, HostDoublesAreStoredAsTheirNearestFloat) {
 }
 
 // One block of a stereo ramp through a module opened at this rate, on a fresh thread in `mode`.
-std::vector<float> rendered(const std::string& path, double rate, const RoundingMode& mode) {
+std::vector<float> rendered(const std::string& path, double rate, const HostMode& mode) {
     constexpr uint32_t kFrames = 512;
     std::vector<float> left(kFrames);
     std::vector<float> right(kFrames);
@@ -285,10 +314,10 @@ std::vector<float> rendered(const std::string& path, double rate, const Rounding
 TEST(HostAnswers, ARateIsTheNearestFloatInEveryMode) {
     // Rounded upwards this rate is the next float above 44100, which sounds different.
     const double rate = 44100.000000001;
-    const RoundingMode& nearest = kHostModes[0];
+    const HostMode& nearest = kHostModes[0];
     const std::vector<float> expected = rendered(LARKVANE_VST_MODULE, 44100.0, nearest);
     ASSERT_NE(expected, rendered(LARKVANE_VST_MODULE, std::nextafter(44100.0f, 48000.0f), nearest));
-    for (const RoundingMode& mode : kHostModes) {
+    for (const HostMode& mode : kHostModes) {
         for (const char* path : {LARKVANE_VST3_MODULE, LARKVANE_CLAP_MODULE, LARKVANE_LV2_MODULE}) {
             EXPECT_EQ(rendered(path, rate, mode), expected) << path;
         }
@@ -431,35 +460,38 @@ TEST(HostAnswers, SilenceIsReportedExactlyWhereTheOutputIsZero) {
     for (const float output : {0.0f, 0.8f}) {
         SCOPED_TRACE(testing::Message() << "Output " << output);
         const uint64_t expected = output == 0.0f ? 3u : 0u;
-        onHostThread(kHostModes[1], [&] {
-            std::vector<double> left(256, 0.25);
-            std::vector<double> right(256, -0.5);
-            std::vector<double> outLeft(256, 1.0);
-            std::vector<double> outRight(256, 1.0);
+        for (const HostMode& mode : kHostModes) {
+            onHostThread(mode, [&] {
+                std::vector<double> left(256, 0.25);
+                std::vector<double> right(256, -0.5);
+                std::vector<double> outLeft(256, 1.0);
+                std::vector<double> outRight(256, 1.0);
 
-            Vst3Instance vst3(LARKVANE_VST3_MODULE);
-            vst3.start(44100.0, vst3::kSample64, 256);
-            larkvane::host::StereoBus<double> in(left.data(), right.data());
-            larkvane::host::StereoBus<double> out(outLeft.data(), outRight.data());
-            larkvane::host::HostParameterChanges changes({{9, 0, output}});
-            vst3::ProcessData data = larkvane::host::processData(&in, &out, 256, &changes);
-            EXPECT_EQ(vst3.processor()->process(data), vst3::kResultOk);
-            EXPECT_EQ(out.bus.silenceFlags, expected) << "VST3";
+                Vst3Instance vst3(LARKVANE_VST3_MODULE);
+                vst3.start(44100.0, vst3::kSample64, 256);
+                larkvane::host::StereoBus<double> in(left.data(), right.data());
+                larkvane::host::StereoBus<double> out(outLeft.data(), outRight.data());
+                larkvane::host::HostParameterChanges changes({{9, 0, output}});
+                vst3::ProcessData data = larkvane::host::processData(&in, &out, 256, &changes);
+                EXPECT_EQ(vst3.processor()->process(data), vst3::kResultOk);
+                EXPECT_EQ(out.bus.silenceFlags, expected) << "VST3";
 
-            const ClapInstance clap(clapModule(), 44100.0, FailurePolicy::raise);
-            clap.setParameter(9, output);
-            double* ins[2] = {left.data(), right.data()};
-            double* outs[2] = {outLeft.data(), outRight.data()};
-            clap::AudioBuffer audio[2] = {{nullptr, ins, 2, 0, 0}, {nullptr, outs, 2, 0, ~0ull}};
-            clap::Process process{};
-            process.framesCount = 256;
-            process.audioInputs = &audio[0];
-            process.audioOutputs = &audio[1];
-            process.audioInputsCount = 1;
-            process.audioOutputsCount = 1;
-            EXPECT_EQ(clap.process(process), clap::kProcessContinue);
-            EXPECT_EQ(audio[1].constantMask, expected) << "CLAP";
-        });
+                const ClapInstance clap(clapModule(), 44100.0, FailurePolicy::raise);
+                clap.setParameter(9, output);
+                double* ins[2] = {left.data(), right.data()};
+                double* outs[2] = {outLeft.data(), outRight.data()};
+                clap::AudioBuffer audio[2] = {{nullptr, ins, 2, 0, 0},
+                                              {nullptr, outs, 2, 0, ~0ull}};
+                clap::Process process{};
+                process.framesCount = 256;
+                process.audioInputs = &audio[0];
+                process.audioOutputs = &audio[1];
+                process.audioInputsCount = 1;
+                process.audioOutputsCount = 1;
+                EXPECT_EQ(clap.process(process), clap::kProcessContinue);
+                EXPECT_EQ(audio[1].constantMask, expected) << "CLAP";
+            });
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -60,8 +61,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args,
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
-        // Ends with the test, however the test ends.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Ends with the test, however the test ends: SIGKILL, since a freewheeling jackd whose
+        // clients died may never act on SIGTERM, and would hold its server slot.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) {
             _exit(127);
         }
@@ -195,8 +197,13 @@ std::string ChildProcess::err() {
 }
 
 JackServer::JackServer(int sampleRate, int period) {
+    // The names repeat from one test process to the next (the JACK tests of one build run one at
+    // a time): JACK keeps a machine-wide table of at most eight servers and frees the entry of a
+    // server that died without deregistering only when a server of that name starts again.
     static std::atomic<int> count{0};
-    name_ = "larkvane-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    name_ = "larkvane-test-" +
+            std::to_string(std::hash<std::string>{}(LARKVANE_APP_PATH) % 100000) + "-" +
+            std::to_string(++count);
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/jackd", "-n", name_, "-d", "dummy", "-r",
                                  std::to_string(sampleRate), "-p", std::to_string(period)},
@@ -225,7 +232,7 @@ JackServer::~JackServer() {
 void JackServer::kill() {
     if (process_ != nullptr && process_->running()) {
         ::kill(process_->pid(), SIGTERM);
-        process_->wait(std::chrono::seconds(10));
+        process_->wait(std::chrono::seconds(5));
     }
 }
 

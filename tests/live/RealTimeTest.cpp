@@ -74,6 +74,8 @@ TEST(LiveRealTime, ThirtySecondsAt64FramesWithoutAnXrun) {
     ASSERT_EQ(jack_activate(watcher), 0);
     ASSERT_GT(framesOnceRunning(app), 0) << app.err();
     const int64_t start = framesProcessed(app);
+    // Told apart on failure: an xrun while the clients join, or one while the audio runs.
+    const int setUpXruns = xrunsSeen.load();
     std::this_thread::sleep_for(30s);
     const int64_t end = framesProcessed(app);
     app.send("quit\n");
@@ -85,7 +87,8 @@ TEST(LiveRealTime, ThirtySecondsAt64FramesWithoutAnXrun) {
     EXPECT_EQ(app.err(), "") << "the window did not open";
     EXPECT_NE(last.find("64 frames a period"), std::string::npos) << last;
     EXPECT_NE(last.find(" 0 xruns since start"), std::string::npos) << last << server.log();
-    EXPECT_EQ(xrunsSeen.load(), 0) << server.log();
+    EXPECT_EQ(xrunsSeen.load(), 0) << setUpXruns << " of them while the clients joined\n"
+                                   << server.log();
     // Thirty seconds of periods went through the engine.
     EXPECT_GE(end - start, 29 * 48000);
 }
