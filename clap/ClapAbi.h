@@ -213,6 +213,95 @@ constexpr const char* kExtLatency = "clap.latency";
 constexpr const char* kExtTail = "clap.tail";
 constexpr const char* kPortStereo = "stereo";
 
+// The editor: the host's window, the plug-in's gui table and the host's, timers and descriptors
+// the host watches for it, and the gestures that bracket its edits.
+constexpr uint16_t kEventParamGestureBegin = 7;
+constexpr uint16_t kEventParamGestureEnd = 8;
+
+struct EventParamGesture {
+    EventHeader header;
+    Id paramId;
+};
+
+constexpr const char* kWindowApiX11 = "x11";
+constexpr const char* kWindowApiWin32 = "win32";
+
+struct Window {
+    const char* api;
+    union {
+        unsigned long x11;
+        void* win32;
+        void* ptr;
+    };
+};
+
+struct GuiResizeHints {
+    bool canResizeHorizontally;
+    bool canResizeVertically;
+    bool preserveAspectRatio;
+    uint32_t aspectRatioWidth;
+    uint32_t aspectRatioHeight;
+};
+
+struct PluginGui {
+    bool (*isApiSupported)(const Plugin* plugin, const char* api, bool isFloating);
+    bool (*getPreferredApi)(const Plugin* plugin, const char** api, bool* isFloating);
+    bool (*create)(const Plugin* plugin, const char* api, bool isFloating);
+    void (*destroy)(const Plugin* plugin);
+    bool (*setScale)(const Plugin* plugin, double scale);
+    bool (*getSize)(const Plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*canResize)(const Plugin* plugin);
+    bool (*getResizeHints)(const Plugin* plugin, GuiResizeHints* hints);
+    bool (*adjustSize)(const Plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*setSize)(const Plugin* plugin, uint32_t width, uint32_t height);
+    bool (*setParent)(const Plugin* plugin, const Window* window);
+    bool (*setTransient)(const Plugin* plugin, const Window* window);
+    void (*suggestTitle)(const Plugin* plugin, const char* title);
+    bool (*show)(const Plugin* plugin);
+    bool (*hide)(const Plugin* plugin);
+};
+
+struct HostGui {
+    void (*resizeHintsChanged)(const Host* host);
+    bool (*requestResize)(const Host* host, uint32_t width, uint32_t height);
+    bool (*requestShow)(const Host* host);
+    bool (*requestHide)(const Host* host);
+    void (*closed)(const Host* host, bool wasDestroyed);
+};
+
+struct PluginTimerSupport {
+    void (*onTimer)(const Plugin* plugin, Id timerId);
+};
+
+struct HostTimerSupport {
+    bool (*registerTimer)(const Host* host, uint32_t periodMs, Id* timerId);
+    bool (*unregisterTimer)(const Host* host, Id timerId);
+};
+
+constexpr uint32_t kPosixFdRead = 1;
+constexpr uint32_t kPosixFdWrite = 2;
+constexpr uint32_t kPosixFdError = 4;
+
+struct PluginPosixFdSupport {
+    void (*onFd)(const Plugin* plugin, int fd, uint32_t flags);
+};
+
+struct HostPosixFdSupport {
+    bool (*registerFd)(const Host* host, int fd, uint32_t flags);
+    bool (*modifyFd)(const Host* host, int fd, uint32_t flags);
+    bool (*unregisterFd)(const Host* host, int fd);
+};
+
+struct HostParams {
+    void (*rescan)(const Host* host, uint32_t flags);
+    void (*clear)(const Host* host, Id paramId, uint32_t flags);
+    void (*requestFlush)(const Host* host);
+};
+
+constexpr const char* kExtGui = "clap.gui";
+constexpr const char* kExtTimerSupport = "clap.timer-support";
+constexpr const char* kExtPosixFdSupport = "clap.posix-fd-support";
+
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 // The layouts as the interface defines them on 64-bit machines.
 static_assert(sizeof(PluginEntry) == 40 && offsetof(PluginEntry, getFactory) == 32);
@@ -231,6 +320,15 @@ static_assert(offsetof(AudioPortInfo, portType) == 272);
 static_assert(sizeof(ParamInfo) == 1320 && offsetof(ParamInfo, minValue) == 1296);
 static_assert(sizeof(PluginParams) == 48 && sizeof(PluginState) == 16);
 static_assert(sizeof(InputStream) == 16 && sizeof(OutputStream) == 16);
+static_assert(sizeof(Window) == 16 && offsetof(Window, x11) == 8);
+static_assert(sizeof(GuiResizeHints) == 12 && offsetof(GuiResizeHints, aspectRatioWidth) == 4);
+static_assert(sizeof(PluginGui) == 120 && offsetof(PluginGui, setParent) == 80);
+static_assert(offsetof(PluginGui, hide) == 112);
+static_assert(sizeof(HostGui) == 40 && offsetof(HostGui, closed) == 32);
+static_assert(sizeof(PluginTimerSupport) == 8 && sizeof(HostTimerSupport) == 16);
+static_assert(sizeof(PluginPosixFdSupport) == 8 && sizeof(HostPosixFdSupport) == 24);
+static_assert(sizeof(HostParams) == 24 && offsetof(HostParams, requestFlush) == 16);
+static_assert(sizeof(EventParamGesture) == 20);
 #endif
 
 } // namespace clap

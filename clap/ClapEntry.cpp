@@ -57,7 +57,7 @@ const clap::Plugin* createPlugin(const clap::PluginFactory*, const clap::Host* h
     if (!entryIsOpen() || host == nullptr || !sameText(pluginId, kClapId)) {
         return nullptr;
     }
-    return createClapPlugin(&kDescriptor);
+    return createClapPlugin(&kDescriptor, host);
 }
 
 constexpr clap::PluginFactory kFactory = {pluginCount, pluginDescriptor, createPlugin};

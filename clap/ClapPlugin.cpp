@@ -61,8 +61,8 @@ void pluginOnMainThread(const clap::Plugin*) {}
 
 } // namespace
 
-ClapPlugin::ClapPlugin(const clap::PluginDescriptor* descriptor) noexcept
-    : plugin_(), core_(), active_(false) {
+ClapPlugin::ClapPlugin(const clap::PluginDescriptor* descriptor, const clap::Host* host) noexcept
+    : plugin_(), core_(), active_(false), editor_(core_, host) {
     plugin_.desc = descriptor;
     plugin_.pluginData = this;
     plugin_.init = pluginInit;
@@ -113,26 +113,36 @@ int32_t ClapPlugin::process(const clap::Process* process) noexcept {
     if (!buffers.usable) {
         // The settings still follow the host; the engine does not move.
         changes.applyAt(INT32_MAX, core_);
+        editor_.deliver(process->outEvents);
         return frames == 0 ? clap::kProcessContinue : clap::kProcessError;
     }
+    PeakMeters& meters = editor_.meters();
+    // Input peaks before the block, output peaks after: a host may process in place.
     if (buffers.is64) {
+        meters.record(buffers.inputs64[0], buffers.inputs64[1], nullptr, nullptr, frames);
         processWithChanges(core_, buffers.inputs64, buffers.outputs64, frames, changes);
+        meters.record(nullptr, nullptr, buffers.outputs64[0], buffers.outputs64[1], frames);
         process->audioOutputs[0].constantMask = silentChannels(buffers.outputs64, 2, frames);
     } else {
+        meters.record(buffers.inputs32[0], buffers.inputs32[1], nullptr, nullptr, frames);
         processWithChanges(core_, buffers.inputs32, buffers.outputs32, frames, changes);
+        meters.record(nullptr, nullptr, buffers.outputs32[0], buffers.outputs32[1], frames);
         process->audioOutputs[0].constantMask = silentChannels(buffers.outputs32, 2, frames);
     }
+    editor_.deliver(process->outEvents);
     // Never quiet enough to sleep: the tail does not end.
     return kTailEnds ? clap::kProcessContinueIfNotQuiet : clap::kProcessContinue;
 }
 
-void ClapPlugin::flush(const clap::InputEvents* events) noexcept {
+void ClapPlugin::flush(const clap::InputEvents* events, const clap::OutputEvents* out) noexcept {
     ParameterEvents changes(events);
     changes.applyAt(INT32_MAX, core_);
+    editor_.deliver(out);
 }
 
-const clap::Plugin* createClapPlugin(const clap::PluginDescriptor* descriptor) noexcept {
-    ClapPlugin* instance = newZeroFilledInstance<ClapPlugin>(descriptor);
+const clap::Plugin* createClapPlugin(const clap::PluginDescriptor* descriptor,
+                                     const clap::Host* host) noexcept {
+    ClapPlugin* instance = newZeroFilledInstance<ClapPlugin>(descriptor, host);
     return instance != nullptr ? instance->plugin() : nullptr;
 }
 

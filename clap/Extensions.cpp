@@ -47,6 +47,17 @@ const void* findExtension(const char* id) noexcept {
     if (sameText(id, clap::kExtTail)) {
         return tailExtension();
     }
+    if (sameText(id, clap::kExtGui)) {
+        return guiExtension();
+    }
+    if (sameText(id, clap::kExtTimerSupport)) {
+        return timerSupportExtension();
+    }
+#if !defined(_WIN32)
+    if (sameText(id, clap::kExtPosixFdSupport)) {
+        return posixFdSupportExtension();
+    }
+#endif
     return nullptr;
 }
 

@@ -10,6 +10,9 @@ const clap::PluginParams* paramsExtension() noexcept;
 const clap::PluginState* stateExtension() noexcept;
 const clap::PluginLatency* latencyExtension() noexcept;
 const clap::PluginTail* tailExtension() noexcept;
+const clap::PluginGui* guiExtension() noexcept;
+const clap::PluginTimerSupport* timerSupportExtension() noexcept;
+const clap::PluginPosixFdSupport* posixFdSupportExtension() noexcept;
 
 // One of the above by its id, or null for any other id.
 const void* findExtension(const char* id) noexcept;

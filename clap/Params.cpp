@@ -62,9 +62,9 @@ bool textToValue(const clap::Plugin*, clap::Id id, const char* display, double* 
 }
 
 void flushEvents(const clap::Plugin* plugin, const clap::InputEvents* in,
-                 const clap::OutputEvents*) {
+                 const clap::OutputEvents* out) {
     if (ClapPlugin* instance = ClapPlugin::of(plugin)) {
-        instance->flush(in);
+        instance->flush(in, out);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "LarkvaneComponent.h"
 
 #include "BlockAudio.h"
+#include "LarkvaneView.h"
 #include "QueuedChanges.h"
 #include "WideText.h"
 #include "core/DisplayText.h"
@@ -17,6 +18,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 
 namespace larkvane {
 
@@ -35,14 +37,18 @@ bool isSampleSize(int32_t size) {
     return size == kSample32 || size == kSample64;
 }
 
-// Runs a block of two channels each way and returns the silence flags of its output.
+// Runs a block of two channels each way and returns the silence flags of its output. Input
+// peaks are taken before the block, as a host may process in place.
 template <typename Sample>
-uint64_t processBuses(PluginCore& core, ProcessData& data, QueuedChanges& changes) {
+uint64_t processBuses(PluginCore& core, PeakMeters& meters, ProcessData& data,
+                      QueuedChanges& changes) {
     const Sample* const inputs[2] = {channelsOf<Sample>(data.inputs[0])[0],
                                      channelsOf<Sample>(data.inputs[0])[1]};
     Sample* const outputs[2] = {channelsOf<Sample>(data.outputs[0])[0],
                                 channelsOf<Sample>(data.outputs[0])[1]};
+    meters.record(inputs[0], inputs[1], nullptr, nullptr, data.numSamples);
     processWithChanges(core, inputs, outputs, data.numSamples, changes);
+    meters.record(nullptr, nullptr, outputs[0], outputs[1], data.numSamples);
     return silentChannels(outputs, 2, data.numSamples);
 }
 
@@ -52,7 +58,12 @@ tresult answer(bool done) {
 
 } // namespace
 
-LarkvaneComponent::LarkvaneComponent() noexcept : references_(1), sampleSize_(kSample32), core_() {}
+LarkvaneComponent::LarkvaneComponent() noexcept
+    : references_(1), sampleSize_(kSample32), core_(), meters_(), handler_(nullptr) {}
+
+LarkvaneComponent::~LarkvaneComponent() {
+    setComponentHandler(nullptr);
+}
 
 tresult LarkvaneComponent::queryInterface(const TUID iid, void** object) {
     if (object == nullptr) {
@@ -211,8 +222,8 @@ tresult LarkvaneComponent::process(ProcessData& data) {
     const bool wide = sampleSize_.load(std::memory_order_relaxed) == kSample64;
     const BlockAudio audio = blockAudio(data, wide ? kSample64 : kSample32);
     if (audio == BlockAudio::stereo) {
-        silent = wide ? processBuses<double>(core_, data, changes)
-                      : processBuses<float>(core_, data, changes);
+        silent = wide ? processBuses<double>(core_, meters_, data, changes)
+                      : processBuses<float>(core_, meters_, data, changes);
     } else {
         changes.applyAt(INT32_MAX, core_);
         if (audio == BlockAudio::unusable) {
@@ -313,13 +324,23 @@ tresult LarkvaneComponent::setParamNormalized(ParamID id, ParamValue value) {
     return kResultOk;
 }
 
-// Nothing is ever reported back (no editor), but a host refuses the plug-in without this.
-tresult LarkvaneComponent::setComponentHandler(IComponentHandler*) {
+// The editor's gestures go to the handler; it is held until another one (or none) is set.
+tresult LarkvaneComponent::setComponentHandler(IComponentHandler* handler) {
+    if (handler != nullptr) {
+        handler->addRef();
+    }
+    if (IComponentHandler* old = handler_.exchange(handler, std::memory_order_acq_rel)) {
+        old->release();
+    }
     return kResultOk;
 }
 
-IPlugView* LarkvaneComponent::createView(FIDString) {
-    return nullptr;
+// A new view for each call, with one reference for the caller.
+IPlugView* LarkvaneComponent::createView(FIDString name) {
+    if (name == nullptr || std::strcmp(name, "editor") != 0) {
+        return nullptr;
+    }
+    return new (std::nothrow) LarkvaneView(*this);
 }
 
 } // namespace larkvane

@@ -3,6 +3,7 @@
 #include "Vst3Component.h"
 #include "Vst3Controller.h"
 #include "Vst3Processor.h"
+#include "core/PeakMeters.h"
 #include "core/PluginCore.h"
 
 #include <atomic>
@@ -19,7 +20,9 @@ class LarkvaneComponent final : public vst3::IComponent,
                                 public vst3::IProcessContextRequirements {
   public:
     LarkvaneComponent() noexcept;
-    ~LarkvaneComponent() = default;
+    ~LarkvaneComponent();
+    LarkvaneComponent(const LarkvaneComponent&) = delete;
+    LarkvaneComponent& operator=(const LarkvaneComponent&) = delete;
 
     // FUnknown, for every base.
     vst3::tresult VST3_API queryInterface(const vst3::TUID iid, void** object) override;
@@ -76,11 +79,20 @@ class LarkvaneComponent final : public vst3::IComponent,
     vst3::tresult VST3_API setComponentHandler(vst3::IComponentHandler* handler) override;
     vst3::IPlugView* VST3_API createView(vst3::FIDString name) override;
 
+    // What the editor's view uses: the handler its gestures go to (null until a host sets one)
+    // and the peaks process() records.
+    vst3::IComponentHandler* componentHandler() const {
+        return handler_.load(std::memory_order_acquire);
+    }
+    PeakMeters& meters() { return meters_; }
+
   private:
     std::atomic<uint32_t> references_;
     // The sample size setupProcessing agreed to: the only one process() touches.
     std::atomic<int32_t> sampleSize_;
     PluginCore core_;
+    PeakMeters meters_;
+    std::atomic<vst3::IComponentHandler*> handler_;
 };
 
 } // namespace larkvane

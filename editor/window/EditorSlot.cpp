@@ -93,4 +93,9 @@ uintptr_t EditorSlot::nativeWindow() const {
     return window_ != nullptr ? window_->nativeWindow() : 0;
 }
 
+int EditorSlot::eventDescriptor() const {
+    const Lock lock(mutex_);
+    return window_ != nullptr ? window_->eventDescriptor() : -1;
+}
+
 } // namespace larkvane::editor

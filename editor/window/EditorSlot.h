@@ -32,6 +32,8 @@ class EditorSlot {
     void resize(int width, int height);
     bool key(EditorKey key, char32_t character, unsigned mods);
     uintptr_t nativeWindow() const;
+    // The open window's event descriptor, else -1.
+    int eventDescriptor() const;
 
   private:
     mutable std::recursive_mutex mutex_;

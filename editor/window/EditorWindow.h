@@ -29,6 +29,9 @@ class EditorWindow {
     virtual bool key(EditorKey key, char32_t character, unsigned mods) = 0;
     // The child window: an X11 Window id, or an HWND.
     virtual uintptr_t nativeWindow() const = 0;
+    // The descriptor that becomes readable when idle() has window events to take (the X
+    // connection), for hosts that watch one (a VST3 run loop, CLAP posix-fd); -1 where none.
+    virtual int eventDescriptor() const { return -1; }
 };
 
 // Defined by the platform's backend. Null when no window can be made: no window system library,

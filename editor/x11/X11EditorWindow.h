@@ -22,6 +22,7 @@ class X11EditorWindow final : public EditorWindow {
     void resize(int width, int height) override;
     bool key(EditorKey key, char32_t character, unsigned mods) override;
     uintptr_t nativeWindow() const override { return window_->id(); }
+    int eventDescriptor() const override { return window_->connectionDescriptor(); }
 
     const Editor& editor() const { return editor_; }
 

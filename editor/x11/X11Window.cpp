@@ -131,6 +131,10 @@ double X11Window::desktopScale() const {
     return scaleFromResources(xlib()->resourceManagerString(display_));
 }
 
+int X11Window::connectionDescriptor() const {
+    return ConnectionNumber(display_);
+}
+
 long X11Window::errors() const {
     return errorCount(display_);
 }

@@ -46,6 +46,8 @@ class X11Window {
     int height() const { return height_; }
     // Xft.dpi / 96 from the server's resource database; 1 when it gives none.
     double desktopScale() const;
+    // The connection's socket: readable when events wait.
+    int connectionDescriptor() const;
     // X errors seen on this connection so far.
     long errors() const;
 

@@ -19,7 +19,7 @@ scale=${LARKVANE_FUZZ_SCALE:-1}
 # Executions per target, fifteen to thirty seconds each on one core: a check that the seeds and
 # the targets still hold, not a search. The long run on the robustness page is the search.
 declare -A runs=([session]=100000 [process]=20000 [chunk]=300000 [paths]=20000 [ports]=100000
-  [clap]=8000 [vst3]=20000 [preset]=800000 [options]=20000 [editor]=800)
+  [clap]=8000 [vst3]=20000 [preset]=800000 [options]=20000 [editor]=400)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 

@@ -70,7 +70,8 @@ EOF
 # plug-in Ardour can find and runs the matching scanner on it. Sets ardour_type (LXVST, VST3
 # or LV2), ardour_id (the VST 2.4 unique id in decimal, the VST3 class id in hex, or the LV2
 # URI) and ardour_record (the scanner's cache record; empty for LV2, which has no scanner).
-# The VST scanners exit 0 even when they find nothing, so the record decides.
+# The VST scanners exit 0 even when they find nothing, so the record decides; each runs for at
+# most LARKVANE_SCAN_TIMEOUT seconds (default 60).
 ardour_scan() {
   local plugin=${1%/} log=$ardour_tmp/scan.log rc
   [ -e "$plugin" ] || ardour_die "no such plug-in: $plugin"
@@ -87,7 +88,8 @@ ardour_scan() {
     *.vst3)
       ardour_type=VST3
       ln -s "$(readlink -f "$plugin")" "$ardour_tmp/vst3/$(basename "$plugin")"
-      LD_LIBRARY_PATH=$ardour_lib timeout -k 5 60 "$ardour_lib/ardour-vst3-scanner" -f -v \
+      LD_LIBRARY_PATH=$ardour_lib timeout -k 5 "${LARKVANE_SCAN_TIMEOUT:-60}" \
+        "$ardour_lib/ardour-vst3-scanner" -f -v \
         "$ardour_tmp/vst3/$(basename "$plugin")" >"$log" 2>&1
       rc=$?
       ardour_record=$(find "$ardour_tmp/cache" -name '*.v3i' | head -1)
@@ -99,7 +101,8 @@ ardour_scan() {
       local name
       name=$(basename "$plugin")
       ln -s "$(readlink -f "$plugin")" "$ardour_tmp/vst/${name%.so}.so"
-      LD_LIBRARY_PATH=$ardour_lib timeout -k 5 60 "$ardour_lib/ardour-vst-scanner" -f -v \
+      LD_LIBRARY_PATH=$ardour_lib timeout -k 5 "${LARKVANE_SCAN_TIMEOUT:-60}" \
+        "$ardour_lib/ardour-vst-scanner" -f -v \
         "$ardour_tmp/vst/${name%.so}.so" >"$log" 2>&1
       rc=$?
       ardour_record=$(find "$ardour_tmp/cache" -name '*.v2i' | head -1)

@@ -93,7 +93,7 @@ TEST(ClapExtensions, StereoPortsTenParametersStateNoLatencyEndlessTail) {
     onFreshThread([] {
         const ClapInstance instance(clapModule(), 44100.0, FailurePolicy::raise);
         const clap::Plugin* p = instance.plugin();
-        for (const char* id : {"clap.gui", "clap.note-ports", "clap.render", "clap.params.x", "",
+        for (const char* id : {"clap.gui.x", "clap.note-ports", "clap.render", "clap.params.x", "",
                                static_cast<const char*>(nullptr)}) {
             EXPECT_EQ(p->getExtension(p, id), nullptr) << (id != nullptr ? id : "null");
         }

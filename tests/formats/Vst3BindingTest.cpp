@@ -9,6 +9,7 @@
 #include "tests/support/BitView.h"
 #include "tests/support/UnusualValues.h"
 #include "tools/host/Vst3Host.h"
+#include "vst3/Vst3View.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +169,9 @@ TEST(Vst3Instance, IsComponentProcessorAndControllerInOne) {
         static_cast<FUnknown*>(back)->release();
         static_cast<FUnknown*>(object)->release();
     }
-    for (const Uid& iid : {kIPlugViewIid, kIComponentHandlerIid, kIBStreamIid}) {
+    // IEditControllerHostEditing is asked for thousands of times by Ardour: answered no.
+    for (const Uid& iid : {kIPlugViewIid, kIComponentHandlerIid, kIBStreamIid,
+                           kIEditControllerHostEditingIid, kIRunLoopIid}) {
         void* object = &root;
         EXPECT_EQ(component->queryInterface(iidOf(iid), &object), kNoInterface);
         EXPECT_EQ(object, nullptr);
@@ -183,7 +186,6 @@ TEST(Vst3Instance, IsComponentProcessorAndControllerInOne) {
     EXPECT_EQ(plugin.controller()->initialize(nullptr), kResultOk);
     EXPECT_EQ(plugin.controller()->terminate(), kResultOk);
     EXPECT_EQ(plugin.controller()->setComponentHandler(nullptr), kResultOk);
-    EXPECT_EQ(plugin.controller()->createView("editor"), nullptr);
     EXPECT_EQ(plugin.controller()->createView(nullptr), nullptr);
 
     void* requirements = nullptr;

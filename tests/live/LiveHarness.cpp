@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -196,8 +197,13 @@ std::string ChildProcess::err() {
 }
 
 JackServer::JackServer(int sampleRate, int period) {
+    // The names repeat from one test process to the next (the JACK tests of one build run one at
+    // a time): JACK keeps a machine-wide table of at most eight servers and frees the entry of a
+    // server that died without deregistering only when a server of that name starts again.
     static std::atomic<int> count{0};
-    name_ = "larkvane-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    name_ = "larkvane-test-" +
+            std::to_string(std::hash<std::string>{}(LARKVANE_APP_PATH) % 100000) + "-" +
+            std::to_string(++count);
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/jackd", "-n", name_, "-d", "dummy", "-r",
                                  std::to_string(sampleRate), "-p", std::to_string(period)},

@@ -1,5 +1,9 @@
 #include "EditorDisplay.h"
 
+#include "core/FactoryPresets.h"
+#include "editor/Editor.h"
+#include "editor/Layout.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -132,6 +136,21 @@ void EditorDisplayTest::key(unsigned long keysym) const {
     const KeyCode code = XKeysymToKeycode(display, keysym);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
+void EditorDisplayTest::dragKnobUp(int index, int steps, int pixels) const {
+    const editor::Layout layout =
+        editor::makeLayout(editor::Editor::kDefaultWidth, editor::Editor::kDefaultHeight, 1.0,
+                           static_cast<int>(kFactoryPresets.size()));
+    const editor::Point knob = layout.controls[static_cast<std::size_t>(index)].knobCentre;
+    const int x = static_cast<int>(knob.x), y = static_cast<int>(knob.y);
+    XTestFakeMotionEvent(display, 0, x, y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    for (int step = 1; step <= steps; ++step) {
+        XTestFakeMotionEvent(display, 0, x, y - pixels * step, 0);
+    }
+    XTestFakeButtonEvent(display, 1, False, 0);
     XSync(display, False);
 }
 

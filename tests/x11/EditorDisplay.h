@@ -50,6 +50,10 @@ class EditorDisplayTest : public ::testing::Test {
     // `keysym` pressed and released.
     void key(unsigned long keysym) const;
 
+    // With XTest: a press on parameter `index`'s knob of an editor at its default size and
+    // scale 1 in the parent's top left corner, `steps` moves of `pixels` up, and the release.
+    void dragKnobUp(int index, int steps, int pixels) const;
+
     static XvfbServer* server;
     Display* display = nullptr;
     Window parent = 0;

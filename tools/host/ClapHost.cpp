@@ -88,7 +88,7 @@ const clap::Host* silentClapHost() {
 }
 
 ClapInstance::ClapInstance(const ClapModule& module, double sampleRate, FailurePolicy policy,
-                           uint32_t maxFrames)
+                           uint32_t maxFrames, const clap::Host* host)
     : policy_(policy) {
     const clap::PluginFactory& factory = module.factory();
     const clap::PluginDescriptor* descriptor =
@@ -96,7 +96,8 @@ ClapInstance::ClapInstance(const ClapModule& module, double sampleRate, FailureP
     if (descriptor == nullptr) {
         fail(policy, "'" + module.path() + "' describes no plug-in");
     }
-    plugin_ = factory.createPlugin(&factory, silentClapHost(), descriptor->id);
+    plugin_ =
+        factory.createPlugin(&factory, host != nullptr ? host : silentClapHost(), descriptor->id);
     if (plugin_ == nullptr || !plugin_->init(plugin_)) {
         if (plugin_ != nullptr) {
             plugin_->destroy(plugin_);

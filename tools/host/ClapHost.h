@@ -55,11 +55,12 @@ class ClapEventList {
 const clap::Host* silentClapHost();
 
 // One instance of the module's first plug-in: made, initialised, activated at the rate and
-// started; stopped, deactivated and destroyed again when it goes.
+// started; stopped, deactivated and destroyed again when it goes. The host is the silent one
+// unless the caller gives its own (a test's, with timers for an editor), which must outlive it.
 class ClapInstance {
   public:
     ClapInstance(const ClapModule& module, double sampleRate, FailurePolicy policy,
-                 uint32_t maxFrames = 4096);
+                 uint32_t maxFrames = 4096, const clap::Host* host = nullptr);
     ~ClapInstance();
     ClapInstance(const ClapInstance&) = delete;
     ClapInstance& operator=(const ClapInstance&) = delete;
