@@ -170,9 +170,15 @@ int controlAt(const Layout& l, int x, int y) {
     return -1;
 }
 
+// A value the host may send as the editor's starting point (NaN reads as 0, as the engine
+// reads it), or one worked out from it, within 0 to 1.
+double withinRange(double value) {
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+}
+
 // One whole gesture: begin, the value, end.
 void sendGesture(Editor::State& st, int index, double value) {
-    const auto v = static_cast<float>(std::clamp(value, 0.0, 1.0));
+    const auto v = static_cast<float>(withinRange(value));
     st.host.beginEdit(index);
     st.host.performEdit(index, v);
     st.host.endEdit(index);
@@ -346,7 +352,7 @@ void Editor::pointerPress(int x, int y, int button, unsigned mods, uint32_t time
         return;
     }
     st.lastClick = {true, index, x, y, timeMs};
-    st.drag = {true, index, y, st.values[index]};
+    st.drag = {true, index, y, withinRange(st.values[index])};
     st.host.beginEdit(index);
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -113,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             case 8: {
                 // The host's own changes, automation among them, values no host should send too.
                 const int index = data.ConsumeIntegralInRange<int>(0, kParameterCount - 1);
-                host.values[static_cast<std::size_t>(index)] = data.ConsumeFloatingPoint<float>();
+                host.values[static_cast<std::size_t>(index)] =
+                    data.ConsumeBool() ? std::numeric_limits<float>::quiet_NaN()
+                                       : data.ConsumeFloatingPoint<float>();
                 break;
             }
             case 9: {

@@ -2,8 +2,8 @@
 # Cross-builds larkvane.dll, the VST3 bundle's larkvane.vst3 and larkvane.clap with MinGW-w64 and
 # checks their exports: exactly VSTPluginMain and main, one function under both names; exactly
 # GetPluginFactory, ModuleEntry and ModuleExit; exactly clap_entry. None needs a MinGW runtime
-# DLL beside it. Then the VST 2.4 editor in a Windows host of our own under wine, on a private
-# Xvfb: a child of the host's window, named, at its size, 300 opens and closes.
+# DLL beside it. Then the VST 2.4, VST3 and CLAP editors in Windows hosts of our own under wine,
+# on a private Xvfb: a child of the host's window, named, at its size, 300 opens and closes.
 set -euo pipefail
 export LC_ALL=C
 cd "${ROOT:-.}"
@@ -56,6 +56,12 @@ if xvfb_start 1280x800x24 "$wine_out/xvfb.log"; then
     status=$?
   printf '%s\n' "$editor_check" | sed 's/^/  /'
   check "larkvane.dll: editor under wine" "$status" 0
+  status=0
+  format_check=$(timeout 300 wine "$build/larkvane-format-editor-check.exe" \
+    "$build/larkvane.vst3/Contents/x86_64-win/larkvane.vst3" "$build/larkvane.clap" 2>&1) ||
+    status=$?
+  printf '%s\n' "$format_check" | sed 's/^/  /'
+  check "larkvane.vst3 and larkvane.clap: editors under wine" "$status" 0
 else
   check "larkvane.dll: editor under wine" "no Xvfb" "an Xvfb"
 fi

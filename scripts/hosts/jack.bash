@@ -3,10 +3,11 @@
 
 jack_pid=
 
-# jack_start LOG: starts the server, exports JACK_DEFAULT_SERVER, waits until it takes clients.
+# jack_start LOG [RATE]: starts the server (48000 Hz by default), exports JACK_DEFAULT_SERVER,
+# waits until it takes clients.
 jack_start() {
   export JACK_DEFAULT_SERVER=larkvane-host-$$
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$1" 2>&1 &
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r "${2:-48000}" -p 1024 >"$1" 2>&1 &
   jack_pid=$!
   local _
   for _ in $(seq 1 100); do

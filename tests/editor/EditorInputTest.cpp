@@ -250,6 +250,28 @@ TEST_F(EditorInput, ArrowKeysStepTheFocusedControlEachAsAGesture) {
     }
 }
 
+// A host may hold a value no host should send; what the editor sends from it is still a value.
+TEST_F(EditorInput, EditsFromAValueOutsideTheRangeSendValuesWithinIt) {
+    for (const float held : {NAN, INFINITY, -3.0f, 7.0f}) {
+        host.values[kSpeed] = held;
+        editor.idle();
+        host.calls.clear();
+        click(knob(kSpeed));
+        editor.key(EditorKey::Right, 0, 0);
+        const Point k = knob(kSpeed);
+        press(k);
+        editor.pointerMove(static_cast<int>(k.x), static_cast<int>(k.y) - 10, 0);
+        release(k);
+        editor.wheel(static_cast<int>(k.x), static_cast<int>(k.y), 1.0f, 0);
+        int values = 0;
+        for (const Call& c : host.calls) {
+            values += c.kind == 'v' ? 1 : 0;
+        }
+        EXPECT_GE(values, 2) << held << ": " << describe(host.calls);
+        expectWellFormed(); // every value within 0..1
+    }
+}
+
 TEST_F(EditorInput, KeysTheEditorDoesNotUseGoBackToTheHost) {
     // Nothing focused: no key is ours but Tab, which moves the focus in.
     EXPECT_FALSE(editor.key(EditorKey::Left, 0, 0));

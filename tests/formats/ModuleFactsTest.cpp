@@ -4,6 +4,7 @@
 #include "ModuleFacts.h"
 #include "core/PluginIdentity.h"
 #include "dsp/ParameterIndex.h"
+#include "tools/text/FileName.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 
 namespace formattest {
 namespace {
-
-std::string folderOf(const std::string& path) {
-    return path.substr(0, path.rfind('/'));
-}
 
 std::string vst3ClassId() {
     std::string text;
@@ -36,7 +33,8 @@ struct FactsCase {
 };
 
 std::vector<FactsCase> factsCases() {
-    const std::string vst3Bundle = folderOf(folderOf(folderOf(LARKVANE_VST3_MODULE)));
+    const std::string vst3Bundle = larkvane::text::folderName(
+        larkvane::text::folderName(larkvane::text::folderName(LARKVANE_VST3_MODULE)));
     const std::string params = std::to_string(larkvane::kParameterCount);
     const std::string ports = std::to_string(4 + larkvane::kParameterCount);
     return {
@@ -54,7 +52,7 @@ std::vector<FactsCase> factsCases() {
           std::string("label\t") + larkvane::kLadspaLabel,
           std::string("name\t") + larkvane::kPluginName, "ports\t" + ports, "port\tIn L"}},
         {"lv2",
-         folderOf(LARKVANE_LV2_MODULE),
+         larkvane::text::folderName(LARKVANE_LV2_MODULE),
          {std::string("uri\t") + larkvane::kLv2Uri, std::string("name\t") + larkvane::kPluginName,
           std::string("author\t") + larkvane::kVendorName, "port\t0 AudioPort,InputPort in_l In L",
           "port\t4 ControlPort,InputPort compres Compres 0.000000 1.000000 0.600000"}},
@@ -81,7 +79,8 @@ TEST(ModuleFacts, EachModuleSaysWhatTheCoreDescribes) {
 }
 
 TEST(ModuleFacts, TheLv2PortsAreTheCountOfTheTable) {
-    const std::vector<std::string> facts = moduleFacts("lv2", folderOf(LARKVANE_LV2_MODULE));
+    const std::vector<std::string> facts =
+        moduleFacts("lv2", larkvane::text::folderName(LARKVANE_LV2_MODULE));
     EXPECT_EQ(std::count_if(facts.begin(), facts.end(),
                             [](const std::string& line) { return line.rfind("port\t", 0) == 0; }),
               4 + larkvane::kParameterCount);

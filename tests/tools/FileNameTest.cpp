@@ -33,5 +33,17 @@ TEST(FileName, NameIsWhatFollowsTheLastSlash) {
     }
 }
 
+// The folder a temporary file is made in beside its target: never "", or FOLDER + "/.NAME" would
+// put it at the root.
+TEST(FileName, FolderIsWhatStandsBeforeTheLastSlash) {
+    for (const auto& [path, folder] :
+         {std::pair{"song.wav", "."}, std::pair{"a/b.c/song.flac", "a/b.c"},
+          std::pair{"/song.wav", "/"},
+          std::pair{"/home/me/.config/larkvane/settings", "/home/me/.config/larkvane"}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(folderName(path), folder);
+    }
+}
+
 } // namespace
 } // namespace larkvane::text

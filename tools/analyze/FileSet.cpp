@@ -1,4 +1,5 @@
 #include "FileSet.h"
+#include "tools/text/FileName.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,19 +10,6 @@
 namespace larkvane::analyze {
 
 namespace {
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The mode a file the user creates gets; mkstemp makes its files private.
 mode_t creationMode() {
@@ -61,7 +49,7 @@ FileSet::~FileSet() {
 }
 
 bool FileSet::add(const std::string& path, const std::string& bytes, std::string& error) {
-    std::string pattern = folderOf(path) + "/." + fileNameOf(path) + ".XXXXXX";
+    std::string pattern = text::folderName(path) + "/." + text::fileName(path) + ".XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         error = cannotWrite(path, errno);

@@ -21,11 +21,6 @@ namespace {
 // Far beyond ten lines with comments: anything longer is not ours.
 constexpr std::size_t kLargestFile = std::size_t{64} * 1024;
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 // mkdir -p; false with errno set.
 bool makeFolders(const std::string& folder) {
     struct stat info {};
@@ -128,7 +123,7 @@ std::string settingsFolderProblem(const std::string& path) {
     if (path.empty()) {
         return "neither XDG_CONFIG_HOME nor HOME is set";
     }
-    const std::string folder = folderOf(path);
+    const std::string folder = text::folderName(path);
     if (!makeFolders(folder)) {
         return "cannot make the folder '" + folder + "': " + render::systemError(errno);
     }

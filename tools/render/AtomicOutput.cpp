@@ -18,14 +18,6 @@ namespace larkvane::render {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Read once: umask can only be read by setting it, and meanwhile another thread's file would
 // get the wrong mode.
 mode_t creationMode() {
@@ -50,7 +42,7 @@ AtomicOutput::AtomicOutput(std::string targetPath, Destination destination)
         fd_ = makeOutputSpool();
         return;
     }
-    const std::string folder = folderOf(target_);
+    const std::string folder = text::folderName(target_);
     struct stat info {};
     if (stat(target_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         throw RenderError("cannot write '" + target_ + "': it is a folder");

@@ -28,4 +28,12 @@ std::string withoutExtension(const std::string& path) {
     return path.substr(0, extensionDot(path));
 }
 
+std::string folderName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 } // namespace larkvane::text

@@ -14,4 +14,8 @@ std::string fileExtension(const std::string& path);
 // The path without its extension and that extension's dot.
 std::string withoutExtension(const std::string& path);
 
+// The folder the path names a file in: "take.1" for "take.1/song.wav", "." when the path has no
+// slash, "/" for a file at the root.
+std::string folderName(const std::string& path);
+
 } // namespace larkvane::text
