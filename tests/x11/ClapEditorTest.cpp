@@ -162,18 +162,8 @@ const clap::PluginGui& guiOf(const ClapInstance& plugin) {
     return *gui;
 }
 
-class ClapEditorTest : public larkvane::test::EditorDisplayTest {
+class ClapEditorTest : public larkvane::test::NoXErrorDisplayTest {
   protected:
-    void SetUp() override {
-        EditorDisplayTest::SetUp();
-        testing::internal::CaptureStderr();
-    }
-    void TearDown() override {
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
-        EditorDisplayTest::TearDown();
-    }
-
     std::unique_ptr<ClapInstance> instance(const TestHost& host) const {
         return std::make_unique<ClapInstance>(module, 48000.0, FailurePolicy::raise, 4096,
                                               host.host());

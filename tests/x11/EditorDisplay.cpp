@@ -40,6 +40,17 @@ void EditorDisplayTest::TearDown() {
     }
 }
 
+void NoXErrorDisplayTest::SetUp() {
+    EditorDisplayTest::SetUp();
+    testing::internal::CaptureStderr();
+}
+
+void NoXErrorDisplayTest::TearDown() {
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+    EditorDisplayTest::TearDown();
+}
+
 std::vector<Window> EditorDisplayTest::children(Window window) const {
     XSync(display, False);
     Window root = 0, up = 0;

@@ -59,4 +59,11 @@ class EditorDisplayTest : public ::testing::Test {
     Window parent = 0;
 };
 
+// The same, and the test fails when anything on standard error reports an X error.
+class NoXErrorDisplayTest : public EditorDisplayTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 } // namespace larkvane::test

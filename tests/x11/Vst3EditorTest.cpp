@@ -136,18 +136,8 @@ struct ViewRelease {
 };
 using View = std::unique_ptr<IPlugView, ViewRelease>;
 
-class Vst3EditorTest : public larkvane::test::EditorDisplayTest {
+class Vst3EditorTest : public larkvane::test::NoXErrorDisplayTest {
   protected:
-    void SetUp() override {
-        EditorDisplayTest::SetUp();
-        testing::internal::CaptureStderr();
-    }
-    void TearDown() override {
-        const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
-        EditorDisplayTest::TearDown();
-    }
-
     static std::unique_ptr<Vst3Instance> instance() {
         return std::make_unique<Vst3Instance>(LARKVANE_VST3_LIBRARY);
     }
