@@ -118,6 +118,11 @@ const QuotedMessage kMessages[] = {
          return std::vector<std::string>{"--analyze", "/nonexistent/x.png"};
      },
      1},
+    {"IndexOutOfRange", "larkvane-render: --set '10=0.5'",
+     [](const ScratchFolder&) {
+         return std::vector<std::string>{"--set", "10=0.5", "--list"};
+     },
+     2},
     {"NonFiniteInput", "3 input samples NaN or infinite",
      [](const ScratchFolder& f) {
          Audio input = testTone(2, 44100, 0.05, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
