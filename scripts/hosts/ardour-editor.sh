@@ -95,7 +95,10 @@ echo '<?xml version="1.0" encoding="UTF-8"?><instant><no-memory-warning/></insta
 
 before_gui=$(stat -c %Y "$session")
 sleep 1.1 # a save the GUI makes shows as a later time
-xvfb_start 1600x600x24 "$ardour_tmp/xvfb.log" || ardour_die "Xvfb did not start"
+# Wide enough for every editor side by side, as the session places them.
+width=$((40 + 760 * $#))
+[ "$width" -ge 1600 ] || width=1600
+xvfb_start "${width}x600x24" "$ardour_tmp/xvfb.log" || ardour_die "Xvfb did not start"
 setsid timeout -k 5 "${LARKVANE_ARDOUR_TIMEOUT:-120}" ardour -n -a "$session" \
   >"$ardour_tmp/gui.log" 2>&1 </dev/null &
 gui=$!
