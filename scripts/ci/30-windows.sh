@@ -2,7 +2,8 @@
 # Cross-builds larkvane.dll, the VST3 bundle's larkvane.vst3 and larkvane.clap with MinGW-w64 and
 # checks their exports: exactly VSTPluginMain and main, one function under both names; exactly
 # GetPluginFactory, ModuleEntry and ModuleExit; exactly clap_entry. None needs a MinGW runtime
-# DLL beside it. Then the VST 2.4, VST3 and CLAP editors in Windows hosts of our own under wine,
+# DLL beside it. Then, under wine, the editor's golden images drawn by the Windows build (the
+# same pixels as on Linux), and the VST 2.4, VST3 and CLAP editors in Windows hosts of our own,
 # on a private Xvfb: a child of the host's window, named, at its size, 300 opens and closes.
 set -euo pipefail
 export LC_ALL=C
@@ -50,6 +51,12 @@ cleanup_wine() {
   rm -rf "$wine_out"
 }
 trap cleanup_wine EXIT
+# The editor's golden images, drawn by the Windows build: the Linux build's pixels.
+status=0
+pixels_check=$(timeout 300 wine "$build/larkvane-editor-pixels-check.exe" tests/editor/golden 2>&1) ||
+  status=$?
+printf '%s\n' "$pixels_check" | sed 's/^/  /'
+check "editor images of the Windows build under wine" "$status" 0
 if xvfb_start 1280x800x24 "$wine_out/xvfb.log"; then
   status=0
   editor_check=$(timeout 300 wine "$build/larkvane-editor-check.exe" "$build/larkvane.dll" 2>&1) ||
