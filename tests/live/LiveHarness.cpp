@@ -15,6 +15,12 @@
 
 extern char** environ;
 
+// LeakSanitizer, in the test programs themselves: libjack's metadata store (Berkeley DB) keeps
+// what it allocated for the life of the process, after the last client has closed.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdb-5.3.so\n";
+}
+
 namespace livetest {
 
 namespace {
