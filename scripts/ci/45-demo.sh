@@ -30,6 +30,8 @@ check "cmake --install build --prefix ~ right after it" \
 for f in .vst/larkvane.so .lv2/larkvane.lv2/manifest.ttl .ladspa/larkvane.so .clap/larkvane.clap \
   ".vst3/larkvane.vst3/Contents/$(uname -m)-linux/larkvane.so" bin/larkvane-render \
   share/man/man1/larkvane-render.1 share/larkvane/presets/larkvane-factory.fxb \
+  bin/larkvane share/man/man1/larkvane.1 share/applications/larkvane.desktop \
+  share/icons/hicolor/256x256/apps/larkvane.png \
   share/doc/larkvane/README.md share/doc/larkvane/CONTRIBUTING.md share/doc/larkvane/docs/README.md \
   share/doc/larkvane/docs/rendering.md share/doc/larkvane/docs/images/default.png; do
   check "installed ~/$f" test -s "$home/$f"
