@@ -17,6 +17,7 @@ extern char** environ;
 
 // LeakSanitizer, in the test programs themselves: libjack's metadata store (Berkeley DB) keeps
 // what it allocated for the life of the process, after the last client has closed.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks for this name
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdb-5.3.so\n";
 }
