@@ -6,6 +6,8 @@
 #include "GuidePages.h"
 #include "ToolHarness.h"
 
+#include "tools/render/SampleConversion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,19 +91,8 @@ double measured(const std::string& what, const Audio& audio) {
         return static_cast<double>(audio.frames()) / audio.sampleRate;
     }
     if (what == "bit") {
-        switch (audio.format & SF_FORMAT_SUBMASK) {
-        case SF_FORMAT_PCM_S8:
-        case SF_FORMAT_PCM_U8:
-            return 8;
-        case SF_FORMAT_PCM_16:
-            return 16;
-        case SF_FORMAT_PCM_24:
-            return 24;
-        case SF_FORMAT_PCM_32:
-            return 32;
-        default:
-            return 0; // floats: the page says "float"
-        }
+        // 0 for floats: the page says "float".
+        return larkvane::render::integerBits(audio.format & SF_FORMAT_SUBMASK);
     }
     return audio.sampleRate / 1000.0;
 }
