@@ -5,6 +5,8 @@
 
 #include "vst/AEffect.h"
 
+#include "WindowChecks.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -13,14 +15,10 @@
 
 namespace {
 
-int failures = 0;
-
-void check(bool held, const char* what) {
-    std::printf("%s %s\n", held ? "ok  " : "FAIL", what);
-    if (!held) {
-        ++failures;
-    }
-}
+using wincheck::check;
+using wincheck::childCount;
+using wincheck::failures;
+using wincheck::pumpMessages;
 
 intptr_t VST_CALLBACK host(vst::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == vst::audioMasterVersion ? vst::kVstVersion : 0;
@@ -28,23 +26,6 @@ intptr_t VST_CALLBACK host(vst::AEffect*, int32_t opcode, int32_t, intptr_t, voi
 
 intptr_t dispatch(vst::AEffect* effect, int32_t opcode, intptr_t value = 0, void* ptr = nullptr) {
     return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
-}
-
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-int childCount(HWND parent) {
-    int count = 0;
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        ++count;
-    }
-    return count;
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "vst3/Vst3Factory.h"
 #include "vst3/Vst3View.h"
 
+#include "WindowChecks.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -20,31 +22,10 @@
 
 namespace {
 
-int failures = 0;
-
-void check(bool held, const char* what) {
-    std::printf("%s %s\n", held ? "ok  " : "FAIL", what);
-    if (!held) {
-        ++failures;
-    }
-}
-
-void pumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-int childCount(HWND parent) {
-    int count = 0;
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        ++count;
-    }
-    return count;
-}
+using wincheck::check;
+using wincheck::childCount;
+using wincheck::failures;
+using wincheck::pumpMessages;
 
 template <typename Function> Function entryOf(HMODULE module, const char* name) {
     // Through void*: GetProcAddress's type says nothing of the function's.
