@@ -25,3 +25,19 @@ jack_stop() {
   wait "$jack_pid" 2>/dev/null
   jack_pid=
 }
+
+# jack_host_scratch NAME: a scratch folder in $tmp for a host driver on this server and Xvfb, and
+# an EXIT trap that ends the host ($host, once started), the server and Xvfb, and removes the
+# folder (LARKVANE_KEEP=1 keeps it).
+jack_host_scratch() {
+  tmp=$(mktemp -d "/tmp/larkvane-$1.XXXXXX")
+  host=
+  trap jack_host_finish EXIT
+}
+
+jack_host_finish() {
+  [ -n "$host" ] && kill "$host" 2>/dev/null && wait "$host" 2>/dev/null
+  jack_stop
+  xvfb_stop
+  if [ "${LARKVANE_KEEP:-0}" = 1 ]; then echo "kept $tmp" >&2; else rm -rf "$tmp"; fi
+}

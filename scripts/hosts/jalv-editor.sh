@@ -16,15 +16,7 @@ die() { echo "error: $*" >&2; exit 2; }
 for tool in "$frontend" jackd jack_lsp Xvfb xwininfo import; do
   command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps hosts)"
 done
-tmp=$(mktemp -d /tmp/larkvane-jalv.XXXXXX)
-host=
-finish() {
-  [ -n "$host" ] && kill "$host" 2>/dev/null && wait "$host" 2>/dev/null
-  jack_stop
-  xvfb_stop
-  if [ "${LARKVANE_KEEP:-0}" = 1 ]; then echo "kept $tmp" >&2; else rm -rf "$tmp"; fi
-}
-trap finish EXIT
+jack_host_scratch jalv
 mkdir -p "$tmp/lv2" "$tmp/home"
 ln -s "$bundle" "$tmp/lv2/$(basename "$bundle")"
 uri=$(sed -n 's/^<\([^>]*\)>$/\1/p' "$bundle/manifest.ttl" | head -1)

@@ -21,15 +21,7 @@ for tool in muse jackd jack_lsp Xvfb xwininfo import python3; do
   command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps hosts)"
 done
 [ -f "$template" ] || die "no MusE template at $template"
-tmp=$(mktemp -d /tmp/larkvane-muse-editor.XXXXXX)
-host=
-finish() {
-  [ -n "$host" ] && kill "$host" 2>/dev/null && wait "$host" 2>/dev/null
-  jack_stop
-  xvfb_stop
-  if [ "${LARKVANE_KEEP:-0}" = 1 ]; then echo "kept $tmp" >&2; else rm -rf "$tmp"; fi
-}
-trap finish EXIT
+jack_host_scratch muse-editor
 mkdir -p "$tmp/home/.vst" "$tmp/lv2"
 ln -s "$plugin" "$tmp/home/.vst/larkvane.so"
 ln -s "$bundle" "$tmp/lv2/$(basename "$bundle")"
